@@ -1,0 +1,27 @@
+// The console channel: the game's only contact with the terminal.
+//
+// Texts go to standard output, key presses and numbers come from standard
+// input. Nothing is reported to the caller: a failed write is ignored, and a
+// read that meets end of input (or a read error, which counts the same)
+// simply returns.
+#pragma once
+
+#include <cstdint>
+
+// Prepares the standard streams; call once, before any other operation.
+void open_console();
+
+// Writes one NUL-terminated Shift_JIS text in full and flushes it.
+void write_text(const char* text);
+
+// Takes one byte of input and throws it away; returns at once at end of input.
+void wait_key();
+
+// Reads one optionally signed decimal number into choice, as "%d" would.
+// Returns 1 when a number was stored, 0 when the next byte cannot start one
+// (that byte stays pending), EOF at end of input. A number beyond the range
+// of choice is read whole and stored as the nearest limit.
+int read_choice(std::int32_t& choice);
+
+// Throws away the rest of the current input line, its line break included.
+void discard_line();

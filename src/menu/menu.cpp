@@ -1,0 +1,43 @@
+#include "menu/menu.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "console/console.h"
+#include "menu/menu_texts.h"
+
+void run_action_menu()
+{
+    for (;;) {
+        write_text(MENU_HEADLINE);
+        write_text(MENU_OPTIONS);
+        std::int32_t choice = CHOICE_PRESET;
+        const int converted = read_choice(choice);
+        if (converted == EOF) {
+            // Nothing more can ever be chosen; showing the menu again would
+            // only repeat it without end.
+            return;
+        }
+        switch (choice) {
+        case 0:
+            break;
+        case 1:
+            write_text(ANSWER_EXPLORE);
+            return;
+        case 2:
+            write_text(ANSWER_MOVE);
+            return;
+        case 3:
+            write_text(ANSWER_REST);
+            return;
+        default:
+            write_text(ANSWER_NOT_IMPLEMENTED);
+            break;
+        }
+        if (converted == 0) {
+            // The line did not start with a number; left pending, it would
+            // fail every new read at once.
+            discard_line();
+        }
+    }
+}
