@@ -1,0 +1,141 @@
+// The game on a pseudo-terminal: the screen that the echo of Enter lays out,
+// and the encoding that the player's locale asks for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "texts.h"
+
+using play::crlf;
+using play::sjis;
+
+namespace {
+
+// A full run on a terminal, one key at a time: Enter at every wait, 3, Enter.
+std::string terminal_run(const std::vector<std::string>& environment)
+{
+    play::Game game = play::start({.terminal = true, .environment = environment});
+    std::string screen = play::take_output(game);
+    for (int wait = 0; wait < 16; ++wait) {
+        screen += play::send(game, "\n");
+    }
+    screen += play::send(game, "3\n");
+    screen += play::send(game, "\n");
+    EXPECT_EQ(play::exit_code(game), 0);
+    EXPECT_EQ(game.error_output, "");
+    return screen + play::take_output(game);
+}
+
+// The prologue pages as the program writes them on a pipe.
+std::vector<std::string> pages_on_a_pipe()
+{
+    play::Game game = play::start();
+    EXPECT_EQ(play::take_output(game), play::sjis(text::title));
+    std::vector<std::string> pages;
+    for (int page = 0; page < 15; ++page) {
+        pages.push_back(play::send(game, "\n"));
+    }
+    return pages;
+}
+
+std::vector<std::string> screen_lines(const std::string& screen)
+{
+    std::vector<std::string> lines;
+    std::string::size_type from = 0;
+    for (auto end = screen.find("\r\n"); end != std::string::npos; end = screen.find("\r\n", from)) {
+        lines.push_back(screen.substr(from, end - from));
+        from = end + 2;
+    }
+    lines.push_back(screen.substr(from));
+    return lines;
+}
+
+}  // namespace
+
+// Pins: after a page that ends its last line the echoed Enter leaves an empty
+// line; after one that does not (2, 6, 10, 15) the next text starts right below.
+TEST(Terminal, EchoedEnterLaysOutThePages)
+{
+    const std::vector<std::string> pages = pages_on_a_pipe();
+    ASSERT_EQ(pages.size(), 15u);
+    const std::vector<std::string> lines = screen_lines(terminal_run({"LANG=C"}));
+    // A text that starts at the beginning of screen line `start` leaves the
+    // cursor on its own last screen line; the echoed Enter moves it one down.
+    std::size_t start = screen_lines(crlf(sjis(text::title))).size();
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const int page = static_cast<int>(p) + 1;
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::vector<std::string> own = screen_lines(crlf(pages[p]));
+        const std::size_t next = start + own.size();
+        ASSERT_LT(next, lines.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            EXPECT_EQ(lines[start + i], own[i]) << "screen line " << start + i;
+        }
+        const bool right_below = page == 2 || page == 6 || page == 10 || page == 15;
+        EXPECT_EQ(lines[next - 1].empty(), !right_below) << "the line above the next text";
+        const std::string following =
+            p + 1 < pages.size() ? screen_lines(crlf(pages[p + 1]))[0] : std::string(52, '/');
+        EXPECT_EQ(lines[next], following) << "the next text";
+        start = next;
+    }
+}
+
+// Pins: a UTF-8 terminal gets UTF-8 (with the terminal's CR LF), any other
+// locale gets the Shift_JIS bytes.
+TEST(Terminal, TitleFollowsTheLocale)
+{
+    struct Case {
+        std::vector<std::string> environment;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {{"LANG=C.UTF-8"}, true},
+        {{"LANG=ja_JP.UTF-8"}, true},
+        {{"LC_CTYPE=en_US.utf8"}, true},
+        {{"LANG=de_DE.UTF-8@euro"}, true},
+        {{"LC_CTYPE=UTF-8"}, true},
+        {{"LC_ALL=", "LANG=C.UTF-8"}, true},
+        {{"LC_ALL=ja_JP.UTF-8", "LANG=C"}, true},
+        {{}, false},
+        {{"LANG=C"}, false},
+        {{"LANG=POSIX"}, false},
+        {{"LC_ALL=C", "LANG=C.UTF-8"}, false},
+        {{"LC_CTYPE=C", "LANG=C.UTF-8"}, false},
+        {{"LANG=ja_JP.SJIS"}, false},
+        {{"LANG=ja_JP.eucJP"}, false},
+        {{"LANG=en_US.UTF-16"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string names;
+        for (const auto& e : c.environment) {
+            names += e + " ";
+        }
+        SCOPED_TRACE(names);
+        play::Game game = play::start({.terminal = true, .environment = c.environment});
+        EXPECT_EQ(game.pending_output, crlf(c.utf8 ? text::title : sjis(text::title)));
+    }
+}
+
+// Pins: the whole game, menu and answers included, reads as UTF-8 on a UTF-8 terminal.
+TEST(Terminal, WholeRunConvertedOnUtf8Terminal)
+{
+    std::string expected = crlf(text::title) + "\r\n";
+    for (const std::string& page : pages_on_a_pipe()) {
+        expected += crlf(play::utf8(page)) + "\r\n";
+    }
+    expected += crlf(std::string(text::separator) + text::menu) + "3\r\n" + crlf(text::rest) + crlf(text::end_notice) + "\r\n";
+    EXPECT_EQ(terminal_run({"LANG=C.UTF-8"}), expected);
+}
+
+// Pins: a pipe gets the exact Shift_JIS bytes whatever the locale says.
+TEST(Terminal, PipeStaysShiftJisUnderUtf8Locale)
+{
+    play::Game utf8_locale = play::start({.input = play::Input::dev_null, .environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}});
+    play::Game no_locale = play::start({.input = play::Input::dev_null});
+    EXPECT_EQ(play::exit_code(utf8_locale), 0);
+    EXPECT_EQ(play::exit_code(no_locale), 0);
+    EXPECT_EQ(utf8_locale.pending_output, no_locale.pending_output);
+    EXPECT_EQ(utf8_locale.pending_output.rfind(sjis(text::title), 0), 0u);
+}
