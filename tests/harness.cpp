@@ -78,7 +78,7 @@ bool reap(Game& game, int flags)
         return true;
     }
     int status = 0;
-    pid_t r = wait4(game.pid, &status, flags, &game.usage);
+    pid_t r = waitpid(game.pid, &status, flags);
     if (r == game.pid) {
         game.exited = true;
         game.status = status;
@@ -197,7 +197,7 @@ std::string convert(std::string_view text, const char* to, const char* from)
 Game::Game(Game&& other) noexcept
     : pid(other.pid), input(other.input), output(other.output), errors(other.errors), terminal(other.terminal),
       pending_output(std::move(other.pending_output)), error_output(std::move(other.error_output)),
-      exited(other.exited), status(other.status), usage(other.usage)
+      exited(other.exited), status(other.status)
 {
     other.pid = -1;
     other.input = other.output = other.errors = -1;
@@ -376,7 +376,12 @@ int exit_code(Game& game, int seconds)
 
 long peak_memory_kib(const Game& game)
 {
-    return game.usage.ru_maxrss;
+    if (game.exited) {
+        return -1;
+    }
+    std::string status = read_proc(game.pid, "status");
+    auto at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
 }
 
 std::string sjis(std::string_view text)

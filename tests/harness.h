@@ -6,7 +6,6 @@
 // returns is exactly what that input released, however fast the machine is.
 #pragma once
 
-#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -45,7 +44,6 @@ struct Game {
     std::string error_output;
     bool exited = false;
     int status = 0;
-    struct rusage usage {};
 };
 
 // Starts the game and waits for its first pause.
@@ -65,7 +63,8 @@ std::string end_input(Game& game);
 // status, or -1 when it was killed for running too long or by a signal.
 int exit_code(Game& game, int seconds = 20);
 
-// Peak resident memory of the exited game, in KiB.
+// Peak resident memory of the running game so far, in KiB (-1 once it has
+// exited: the kernel's figure for an exited child also counts our own memory).
 long peak_memory_kib(const Game& game);
 
 // The Shift_JIS form of a UTF-8 text, and back.
