@@ -33,8 +33,8 @@ std::size_t count(const std::string& text, const std::string& part)
 const std::string to_menu = repeat("\n", 16);
 
 // Sixteen keys that are no Enter: NUL, controls, lone lead and trail bytes.
-const std::string any_bytes{'\0', '\x80', '\xFF', '\x81', '\x9F', '\xE0', '\xFC', '\0',
-                            '\xA1', '\x40', '\0', '\x7F', '\x01', '\x1B', '\x83', '\x0A'};
+const std::string any_bytes{'\0',   '\x80', '\xFF', '\x81', '\x9F', '\xE0', '\xFC', '\0',
+                            '\xA1', '\x40', '\0',   '\x7F', '\x01', '\x1B', '\x83', '\x0A'};
 
 struct Fault {
     const char* what;
@@ -57,7 +57,7 @@ TEST(Faults, HostileInputEndsNormally)
         {"NUL bytes at the menu", to_menu + std::string("\0\0\n", 3) + "1\n", 1, text::explore},
         {"bytes 0x80 to 0xFF at the menu", to_menu + "\x80\xA0\xFF\xFE\n2\n", 1, text::move},
         {"a lone Shift_JIS lead byte at the menu", to_menu + "\x81\n3\n", 1, text::rest},
-        {"a lead byte before a digit at the menu", to_menu + "\x83" "3\n3\n", 1, text::rest},
+        {"a lead byte before a digit at the menu", to_menu + std::string{'\x83', '3', '\n'} + "3\n", 1, text::rest},
         {"NUL, control and high bytes end waits like any key", any_bytes + "3\n", 0, text::rest},
         {"CR LF line ends", repeat("\r\n", 16) + "5\r\n3\r\n", 1, text::rest, true},
         {"CR LF line ends with a letter", repeat("\r\n", 16) + "x\r\n3\r\n", 1, text::rest, true},
@@ -69,7 +69,7 @@ TEST(Faults, HostileInputEndsNormally)
         play::Game game = play::start();
         std::string out = play::take_output(game);
         out += play::send(game, f.script);
-        const long peak = play::peak_memory_kib(game);
+        [[maybe_unused]] const long peak = play::peak_memory_kib(game);
         out += play::end_input(game);
         EXPECT_EQ(play::exit_code(game), 0);
         EXPECT_EQ(game.error_output, "");

@@ -115,8 +115,7 @@ void settle(Game& game, long reads_before)
         // read must have happened since the input was given.
         int unread = 0;
         bool consumed = (reads_before < 0 || read_calls(game.pid) > reads_before) &&
-                        (game.terminal || game.input < 0 ||
-                         (ioctl(game.input, FIONREAD, &unread) == 0 && unread == 0));
+                        (game.terminal || game.input < 0 || (ioctl(game.input, FIONREAD, &unread) == 0 && unread == 0));
         if (consumed && blocked_reading_input(game.pid)) {
             collect(game);
             if (game.terminal) {
@@ -275,16 +274,30 @@ Game start(const Options& options)
             dup2(slave, 1);
         } else {
             switch (options.input) {
-            case Input::pipe: dup2(in[0], 0); break;
-            case Input::dev_null: dup2(open("/dev/null", O_RDONLY), 0); break;
-            case Input::closed: close(0); break;
-            case Input::directory: dup2(open("/", O_RDONLY | O_DIRECTORY), 0); break;
+            case Input::pipe:
+                dup2(in[0], 0);
+                break;
+            case Input::dev_null:
+                dup2(open("/dev/null", O_RDONLY), 0);
+                break;
+            case Input::closed:
+                close(0);
+                break;
+            case Input::directory:
+                dup2(open("/", O_RDONLY | O_DIRECTORY), 0);
+                break;
             }
             switch (options.output) {
             case Output::pipe:
-            case Output::broken_pipe: dup2(out[1], 1); break;
-            case Output::dev_full: dup2(open("/dev/full", O_WRONLY), 1); break;
-            case Output::closed: close(1); break;
+            case Output::broken_pipe:
+                dup2(out[1], 1);
+                break;
+            case Output::dev_full:
+                dup2(open("/dev/full", O_WRONLY), 1);
+                break;
+            case Output::closed:
+                close(1);
+                break;
             }
         }
         for (int fd = 3; fd < 1024; ++fd) {

@@ -113,12 +113,8 @@ TEST(Menu, EndOfInputInsideAnEntry)
         std::string seen;  // UTF-8, after input has ended
     };
     const Ending endings[] = {
-        {"", text::end_notice},
-        {"5", again + text::end_notice},
-        {"x", again + text::end_notice},
-        {"-", text::end_notice},
-        {"   ", text::end_notice},
-        {"3", ended_rest},
+        {"", text::end_notice},  {"5", again + text::end_notice}, {"x", again + text::end_notice},
+        {"-", text::end_notice}, {"   ", text::end_notice},       {"3", ended_rest},
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(std::string("typed \"") + e.typed + "\"");

@@ -75,8 +75,7 @@ TEST(Terminal, EchoedEnterLaysOutThePages)
         }
         const bool right_below = page == 2 || page == 6 || page == 10 || page == 15;
         EXPECT_EQ(lines[next - 1].empty(), !right_below) << "the line above the next text";
-        const std::string following =
-            p + 1 < pages.size() ? screen_lines(crlf(pages[p + 1]))[0] : std::string(52, '/');
+        const std::string following = p + 1 < pages.size() ? screen_lines(crlf(pages[p + 1]))[0] : std::string(52, '/');
         EXPECT_EQ(lines[next], following) << "the next text";
         start = next;
     }
@@ -125,14 +124,16 @@ TEST(Terminal, WholeRunConvertedOnUtf8Terminal)
     for (const std::string& page : pages_on_a_pipe()) {
         expected += crlf(play::utf8(page)) + "\r\n";
     }
-    expected += crlf(std::string(text::separator) + text::menu) + "3\r\n" + crlf(text::rest) + crlf(text::end_notice) + "\r\n";
+    expected +=
+        crlf(std::string(text::separator) + text::menu) + "3\r\n" + crlf(text::rest) + crlf(text::end_notice) + "\r\n";
     EXPECT_EQ(terminal_run({"LANG=C.UTF-8"}), expected);
 }
 
 // Pins: a pipe gets the exact Shift_JIS bytes whatever the locale says.
 TEST(Terminal, PipeStaysShiftJisUnderUtf8Locale)
 {
-    play::Game utf8_locale = play::start({.input = play::Input::dev_null, .environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}});
+    play::Game utf8_locale =
+        play::start({.input = play::Input::dev_null, .environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}});
     play::Game no_locale = play::start({.input = play::Input::dev_null});
     EXPECT_EQ(play::exit_code(utf8_locale), 0);
     EXPECT_EQ(play::exit_code(no_locale), 0);

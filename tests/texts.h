@@ -3,8 +3,7 @@
 
 namespace text {
 
-inline constexpr const char* title =
-    "ヴァルネシカ。\n\n\n制作　　　ゾディマク\nver.体験版\n\nPUSH　ANY KEY & ENTER.\n";
+inline constexpr const char* title = "ヴァルネシカ。\n\n\n制作　　　ゾディマク\nver.体験版\n\nPUSH　ANY KEY & ENTER.\n";
 inline constexpr const char* separator = "////////////////////////////////////////////////////\n";
 inline constexpr const char* end_notice =
     "////////////////////////////////////////////////////\n体験版0.20は以上となります。";

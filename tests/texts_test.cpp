@@ -47,8 +47,8 @@ TEST(Texts, SeparatorIsFiftyTwoSlashes)
 // Pins: no text holds a CR, and each prologue page is a real text.
 TEST(Texts, HoldNoCarriageReturn)
 {
-    std::vector<const char*> all{TITLE_SCREEN, SEPARATOR_LINE, END_NOTICE, MENU_HEADLINE, MENU_OPTIONS,
-                                 ANSWER_EXPLORE, ANSWER_MOVE, ANSWER_REST, ANSWER_NOT_IMPLEMENTED};
+    std::vector<const char*> all{TITLE_SCREEN,   SEPARATOR_LINE, END_NOTICE,  MENU_HEADLINE,         MENU_OPTIONS,
+                                 ANSWER_EXPLORE, ANSWER_MOVE,    ANSWER_REST, ANSWER_NOT_IMPLEMENTED};
     for (const char* page : PROLOGUE_PAGES) {
         ASSERT_NE(page, nullptr);
         all.push_back(page);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <cstdlib>
@@ -43,12 +44,12 @@ bool same_letter(char c, char lower)
 bool names_utf8(const char* codeset, std::size_t length)
 {
     if (length == 5) {
-        return same_letter(codeset[0], 'u') && same_letter(codeset[1], 't') &&
-               same_letter(codeset[2], 'f') && codeset[3] == '-' && codeset[4] == '8';
+        return same_letter(codeset[0], 'u') && same_letter(codeset[1], 't') && same_letter(codeset[2], 'f') &&
+               codeset[3] == '-' && codeset[4] == '8';
     }
     if (length == 4) {
-        return same_letter(codeset[0], 'u') && same_letter(codeset[1], 't') &&
-               same_letter(codeset[2], 'f') && codeset[3] == '8';
+        return same_letter(codeset[0], 'u') && same_letter(codeset[1], 't') && same_letter(codeset[2], 'f') &&
+               codeset[3] == '8';
     }
     return false;
 }
@@ -129,7 +130,8 @@ void open_console()
 #if VARNESHIKA_POSIX
     if (isatty(STDOUT_FILENO) == 1 && locale_wants_utf8()) {
         to_utf8 = iconv_open("UTF-8", "CP932");
-        converting = to_utf8 != reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
+        // (iconv_t)-1 is how iconv_open says no.
+        converting = to_utf8 != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
     }
 #endif
 }
@@ -163,7 +165,7 @@ int read_choice(std::int32_t& choice)
     if (c == EOF) {
         return EOF;
     }
-    bool negative = c == '-';
+    const bool negative = c == '-';
     if (c == '+' || c == '-') {
         c = std::getchar();
         if (c == EOF) {
@@ -176,7 +178,9 @@ int read_choice(std::int32_t& choice)
     }
     // Past the limit the digits are still read, so that the whole number is
     // consumed, but no longer added up.
-    const std::int64_t limit = negative ? std::int64_t{INT32_MAX} + 1 : std::int64_t{INT32_MAX};
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int32_t>::min();
+    const std::int64_t limit = negative ? -least : most;
     std::int64_t magnitude = 0;
     while (is_digit(c)) {
         if (magnitude <= limit) {

@@ -23,8 +23,7 @@ bool holds(int fd, off_t offset, const char* text)
     if (offset < 0 || length > sizeof buffer) {
         return false;
     }
-    return pread(fd, buffer, length, offset) == static_cast<ssize_t>(length) &&
-           std::memcmp(buffer, text, length) == 0;
+    return pread(fd, buffer, length, offset) == static_cast<ssize_t>(length) && std::memcmp(buffer, text, length) == 0;
 }
 
 }  // namespace
