@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Measures one scripted run of the game (Enter at every wait, "3", Enter)
+# beside the baseline, the least any program can do for the same run, and
+# prints the figures with their goals. Fails only on facts that do not depend
+# on the machine: a heap allocation, or more writes than texts.
+# Usage: bench/bench.sh GAME BASELINE
+set -euo pipefail
+game=$1
+baseline=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+script="$work/script"
+{ printf '\n%.0s' {1..16}; printf '3\n\n'; } >"$script"
+texts=21  # title, 15 pages, separator, headline, options, answer, end notice
+runs=7
+
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$script" 2>&1 >/dev/null |
+    awk '/Collected :/ { print $NF }'
+}
+
+allocations() {
+  valgrind --tool=memcheck "$1" <"$script" 2>&1 >/dev/null |
+    awk '/total heap usage:/ { for (i = 1; i <= NF; i++) if ($i == "allocs,") print $(i - 1) }'
+}
+
+writes() {
+  strace -f -e trace=write -o "$work/trace" "$1" <"$script" >/dev/null
+  grep -c '^[0-9]* *write(1,' "$work/trace"
+}
+
+# Peak resident memory (VmHWM) in KiB, read while the program waits for the
+# last Enter: at exit the kernel's figure would also count this shell.
+peak_once() {
+  local fifo="$work/fifo" out="$work/out" pid hwm
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  "$1" <"$fifo" >"$out" &
+  pid=$!
+  exec 7>"$fifo"
+  head -c -1 "$script" >&7
+  # Done when the whole output but nothing of the last Enter is there, and
+  # the program sleeps in read(0).
+  until [[ $(stat -c %s "$out") == "$expected_size" && $(cat "/proc/$pid/syscall" 2>/dev/null) == "0 0x0 "* ]]; do
+    sleep 0.01
+  done
+  hwm=$(awk '/VmHWM:/ { print $2 }' "/proc/$pid/status")
+  printf '\n' >&7
+  exec 7>&-
+  wait "$pid"
+  echo "$hwm"
+}
+
+peak_median() {
+  local values=()
+  for _ in $(seq "$runs"); do values+=("$(peak_once "$1")"); done
+  printf '%s\n' "${values[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+}
+
+# CPU time (ns) spent in one second of waiting at the title screen.
+waiting_cpu() {
+  local fifo="$work/idle" pid before after
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  "$1" <"$fifo" >/dev/null &
+  pid=$!
+  exec 8>"$fifo"
+  until [[ $(cat "/proc/$pid/syscall" 2>/dev/null) == "0 0x0 "* ]]; do sleep 0.01; done
+  before=$(awk '{ print $1 }' "/proc/$pid/schedstat")
+  sleep 1
+  after=$(awk '{ print $1 }' "/proc/$pid/schedstat")
+  exec 8>&-
+  wait "$pid"
+  echo $((after - before))
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+expected_size=$("$baseline" <"$script" | wc -c)
+gi=$(instructions "$game") bi=$(instructions "$baseline")
+ga=$(allocations "$game") ba=$(allocations "$baseline")
+gp=$(peak_median "$game") bp=$(peak_median "$baseline")
+gw=$(writes "$game") bw=$(writes "$baseline")
+gc=$(waiting_cpu "$game") bc=$(waiting_cpu "$baseline")
+strip -o "$work/game" "$game" && strip -o "$work/baseline" "$baseline"
+gs=$(stat -c %s "$work/game") bs=$(stat -c %s "$work/baseline")
+
+fmt='| %-34s | %12s | %12s | %7s | %-26s |\n'
+printf "$fmt" "figure" "game" "baseline" "ratio" "goal"
+printf "$fmt" "----------------------------------" "------------" "------------" "-------" "--------------------------"
+printf "$fmt" "instructions (callgrind)" "$gi" "$bi" "$(ratio "$gi" "$bi")" "at most 1.10 x baseline"
+printf "$fmt" "heap allocations (memcheck)" "$ga" "$ba" "" "none; at most baseline"
+printf "$fmt" "peak resident memory, KiB (median)" "$gp" "$bp" "$(ratio "$gp" "$bp")" "at most 1.10 x baseline"
+printf "$fmt" "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
+printf "$fmt" "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
+printf "$fmt" "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
+
+failed=0
+if ((ga > 0)); then echo "FAIL: the game allocated on the heap ($ga allocations)"; failed=1; fi
+if ((gw != texts)); then echo "FAIL: $gw writes for $texts texts"; failed=1; fi
+exit $failed
