@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it with lintian, installs it, plays one
+# scripted run of the installed game, checks its man page, and removes it.
+# Runs as root (dpkg -i). Usage: tools/package_check.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-pkg"
+rm -rf "$build"
+cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$build" -j >/dev/null
+stage="$build/stage"
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+for file in usr/games/varneshika usr/share/man/man6/varneshika.6.gz usr/share/doc/varneshika/copyright; do
+  [ -f "$stage/$file" ] || { echo "cmake --install with DESTDIR: $file is missing"; exit 1; }
+done
+echo "cmake --install: honours DESTDIR and the prefix"
+(cd "$build" && cpack -G DEB >/dev/null 2>&1)
+deb=$(ls "$build"/varneshika_*.deb)
+echo "package: $(basename "$deb")"
+
+lintian --fail-on error,warning --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || { echo "lintian: errors or warnings"; exit 1; }
+echo "lintian: clean"
+
+dpkg -i "$deb" >/dev/null
+trap 'dpkg -r varneshika >/dev/null 2>&1 || true' EXIT
+script() { printf '\n%.0s' {1..16}; printf '3\n\n'; }
+installed=$(script | /usr/games/varneshika)
+built=$(script | "$build/varneshika")
+[ "$installed" = "$built" ] || { echo "the installed game writes other bytes than the built one"; exit 1; }
+printf '%s' "$installed" | iconv -f CP932 -t UTF-8 | tail -n 1 | grep -q '体験版0.20は以上となります。'
+echo "installed game: plays to the end notice"
+man -w varneshika >/dev/null && MANWIDTH=80 man varneshika 2>/dev/null | grep -q 'trial edition'
+echo "man varneshika: found"
+dpkg -r varneshika >/dev/null
+[ ! -e /usr/games/varneshika ] || { echo "removal left the game behind"; exit 1; }
+trap - EXIT
+echo "package: installed, played and removed"
