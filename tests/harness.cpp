@@ -1,17 +1,20 @@
 #include "harness.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -25,6 +28,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto step_limit = std::chrono::seconds(30);
+
+const char* test_game()
+{
+    const char* command = std::getenv("VARNESHIKA_TEST_GAME");
+    return command != nullptr && command[0] != '\0' ? command : nullptr;
+}
+
+bool crlf_line_ends()
+{
+    const char* ends = std::getenv("VARNESHIKA_TEST_LINE_ENDS");
+    return ends != nullptr && std::string_view(ends) == "crlf";
+}
 
 void set_nonblocking(int fd)
 {
@@ -66,10 +81,39 @@ long read_calls(pid_t pid)
     return at == std::string::npos ? -1 : std::stol(io.substr(at + 6));
 }
 
-// Is the game asleep in read(0)? Only a blocked task reports its system call.
+// Is a thread of the game asleep in read() on its standard input? Only a
+// blocked task reports its system call. A runtime may read through a copy of
+// descriptor 0 (wine does), so any descriptor on the same file counts.
 bool blocked_reading_input(pid_t pid)
 {
-    return read_proc(pid, "syscall").rfind("0 0x0 ", 0) == 0;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    struct stat input {};
+    if (stat((proc + "/fd/0").c_str(), &input) != 0) {
+        return false;
+    }
+    DIR* tasks = opendir((proc + "/task").c_str());
+    if (tasks == nullptr) {
+        return false;
+    }
+    bool blocked = false;
+    while (dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') {
+            continue;
+        }
+        std::istringstream call(read_proc(pid, ("task/" + std::string(task->d_name) + "/syscall").c_str()));
+        std::string number;
+        std::string fd;
+        call >> number >> fd;
+        struct stat read_from {};
+        if (number == "0" && fd.rfind("0x", 0) == 0 &&
+            stat((proc + "/fd/" + std::to_string(std::stol(fd, nullptr, 16))).c_str(), &read_from) == 0 &&
+            read_from.st_dev == input.st_dev && read_from.st_ino == input.st_ino) {
+            blocked = true;
+            break;
+        }
+    }
+    closedir(tasks);
+    return blocked;
 }
 
 bool reap(Game& game, int flags)
@@ -252,8 +296,16 @@ Game start(const Options& options)
         envp.push_back(e.data());
     }
     envp.push_back(nullptr);
-    std::string program = VARNESHIKA_PROGRAM;
-    std::vector<std::string> args{program};
+    std::vector<std::string> args;
+    if (const char* command = test_game()) {
+        std::istringstream words(command);
+        for (std::string word; words >> word;) {
+            args.push_back(word);
+        }
+    } else {
+        args.emplace_back(VARNESHIKA_PROGRAM);
+    }
+    const std::string program = args.front();
     args.insert(args.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (auto& a : args) {
@@ -304,7 +356,7 @@ Game start(const Options& options)
             close(fd);
         }
         signal(SIGPIPE, SIG_DFL);  // the game must protect itself
-        execve(program.c_str(), argv.data(), envp.data());
+        execvpe(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
 
@@ -340,7 +392,22 @@ std::string take_output(Game& game)
 {
     std::string out;
     out.swap(game.pending_output);
-    return out;
+    if (!crlf_line_ends() || game.terminal) {
+        return out;
+    }
+    std::string lf;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') {
+            lf += '\n';
+            ++i;
+            continue;
+        }
+        if (out[i] == '\n' || out[i] == '\r') {
+            ADD_FAILURE() << "a line end other than CR LF at byte " << i;
+        }
+        lf += out[i];
+    }
+    return lf;
 }
 
 std::string send(Game& game, std::string_view bytes)

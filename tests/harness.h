@@ -4,6 +4,11 @@
 // After each piece of input the harness waits until the game is blocked
 // reading standard input again (seen in /proc), or has exited, so what a step
 // returns is exactly what that input released, however fast the machine is.
+//
+// Two variables point the same tests at another build of the game:
+//   VARNESHIKA_TEST_GAME        a command that runs it, such as "wine game.exe"
+//   VARNESHIKA_TEST_LINE_ENDS   "crlf": every line must end in CR LF, and the
+//                               output is handed to the tests with LF alone
 #pragma once
 
 #include <sys/types.h>

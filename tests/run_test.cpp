@@ -25,7 +25,7 @@ std::string unattended_run()
 {
     play::Game game = play::start({.input = play::Input::dev_null});
     EXPECT_EQ(play::exit_code(game), 0);
-    return game.pending_output;
+    return play::take_output(game);
 }
 
 }  // namespace
@@ -34,8 +34,7 @@ std::string unattended_run()
 TEST(Run, EachEnterReleasesTheNextText)
 {
     play::Game game = play::start();
-    EXPECT_EQ(game.pending_output, sjis(text::title));
-    game.pending_output.clear();
+    EXPECT_EQ(play::take_output(game), sjis(text::title));
     for (int page = 1; page <= prologue_pages; ++page) {
         std::string out = play::send(game, "\n");
         EXPECT_FALSE(out.empty()) << "page " << page;
@@ -66,7 +65,7 @@ TEST(Run, ArgumentsChangeNothing)
 {
     play::Game game = play::start({.input = play::Input::dev_null, .arguments = {"--help", "-v", "3"}});
     EXPECT_EQ(play::exit_code(game), 0);
-    EXPECT_EQ(game.pending_output, unattended_run());
+    EXPECT_EQ(play::take_output(game), unattended_run());
 }
 
 // Pins: end of input at any wait, the menu included, runs to the end notice
@@ -113,7 +112,7 @@ TEST(Run, BrokenStreamsStillExitZero)
         EXPECT_EQ(play::exit_code(game), 0) << c.what;
         EXPECT_EQ(game.error_output, "") << c.what;
         if (c.output_seen) {
-            EXPECT_EQ(game.pending_output, expected) << c.what;
+            EXPECT_EQ(play::take_output(game), expected) << c.what;
         }
     }
 }

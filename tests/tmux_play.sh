@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Plays the game in a real terminal (tmux) with a UTF-8 locale and reads the
 # screen: the player must see Japanese, not Shift_JIS bytes.
-# Usage: tmux_play.sh PROGRAM
+# Usage: tmux_play.sh COMMAND...   (the game, or for example: wine game.exe)
 set -euo pipefail
-program=$1
+command=$(printf '%q ' "$@")
 socket="varneshika-test-$$"
 tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true' EXIT
 
-# Waits until the screen shows the text, or fails after ten seconds.
+# Waits until the screen shows the text, or fails after thirty seconds.
 expect_screen() {
   local screen
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     screen=$(tmux_ capture-pane -p -t game 2>/dev/null || true)
     if grep -qF -- "$1" <<<"$screen"; then return 0; fi
     sleep 0.05
@@ -20,7 +20,7 @@ expect_screen() {
   exit 1
 }
 
-tmux_ new-session -d -s game -x 120 -y 200 "env LANG=C.UTF-8 LC_ALL= LC_CTYPE= '$program'; sleep 30"
+tmux_ new-session -d -s game -x 120 -y 200 "env LANG=C.UTF-8 LC_ALL= LC_CTYPE= $command; sleep 30"
 expect_screen 'ヴァルネシカ。'
 expect_screen 'PUSH　ANY KEY & ENTER.'
 for _ in $(seq 16); do tmux_ send-keys -t game Enter; done

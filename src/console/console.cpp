@@ -1,8 +1,9 @@
 // Stream-level console: plain stdio, no screen control, no raw keyboard.
 //
-// Standard output gets the Shift_JIS bytes exactly, except on a terminal whose
-// locale asks for UTF-8, where each text is converted on its way out so that a
-// player on an ordinary Linux or macOS terminal can read it.
+// Standard output gets the Shift_JIS bytes exactly, except where a terminal
+// could not show them: a POSIX terminal whose locale asks for UTF-8 gets each
+// text converted to UTF-8, and a Windows console gets it as UTF-16, which it
+// shows right whatever its code page. All platform code is in this file.
 #include "console/console.h"
 
 #include <csignal>
@@ -12,13 +13,19 @@
 #include <initializer_list>
 #include <limits>
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(_WIN32)
+#include <windows.h>
+#define VARNESHIKA_POSIX 0
+#define VARNESHIKA_WINDOWS 1
+#elif defined(__unix__) || defined(__APPLE__)
 #include <cstdlib>
 #include <iconv.h>
 #include <unistd.h>
 #define VARNESHIKA_POSIX 1
+#define VARNESHIKA_WINDOWS 0
 #else
 #define VARNESHIKA_POSIX 0
+#define VARNESHIKA_WINDOWS 0
 #endif
 
 namespace {
@@ -99,6 +106,37 @@ void put_converted(const char* text, std::size_t length)
 
 #endif
 
+#if VARNESHIKA_WINDOWS
+
+// Set while standard output is a console. Bytes written to a console through
+// the C runtime are shown in the console's code page, which is seldom 932;
+// UTF-16 through WriteConsoleW is shown right in any.
+HANDLE console = nullptr;
+
+// Writes a Shift_JIS text to the console as UTF-16, in pieces that end after a
+// line break (a byte that is never part of a two-byte character).
+void put_on_console(const char* text, std::size_t length)
+{
+    wchar_t wide[4096];
+    while (length > 0) {
+        std::size_t piece = length;
+        if (piece > sizeof wide / sizeof wide[0]) {
+            piece = sizeof wide / sizeof wide[0];
+            while (piece > 1 && text[piece - 1] != '\n') {
+                --piece;
+            }
+        }
+        const int count = MultiByteToWideChar(932, 0, text, static_cast<int>(piece), wide,
+                                              static_cast<int>(sizeof wide / sizeof wide[0]));
+        DWORD written = 0;
+        WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr);
+        text += piece;
+        length -= piece;
+    }
+}
+
+#endif
+
 bool is_space(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -127,6 +165,13 @@ void open_console()
 #endif
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     std::setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
+#if VARNESHIKA_WINDOWS
+    DWORD mode = 0;
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output != INVALID_HANDLE_VALUE && output != nullptr && GetConsoleMode(output, &mode) != 0) {
+        console = output;
+    }
+#endif
 #if VARNESHIKA_POSIX
     if (isatty(STDOUT_FILENO) == 1 && locale_wants_utf8()) {
         to_utf8 = iconv_open("UTF-8", "CP932");
@@ -142,12 +187,16 @@ void write_text(const char* text)
 #if VARNESHIKA_POSIX
     if (converting) {
         put_converted(text, length);
-    } else {
-        std::fwrite(text, 1, length, stdout);
+        std::fflush(stdout);
+        return;
     }
-#else
-    std::fwrite(text, 1, length, stdout);
+#elif VARNESHIKA_WINDOWS
+    if (console != nullptr) {
+        put_on_console(text, length);
+        return;
+    }
 #endif
+    std::fwrite(text, 1, length, stdout);
     std::fflush(stdout);
 }
 

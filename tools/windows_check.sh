@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows .exe with MinGW-w64 and runs the end-to-end tests
+# against it under wine, expecting the same texts with CR LF line ends, then
+# plays it in a wine console under tmux.
+# Needs the Linux build's tests in build/ (the README's test command).
+# Usage: tools/windows_check.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-windows"
+tests="$root/build/tests/play_tests"
+[ -x "$tests" ] || { echo "build the tests first: $tests is missing"; exit 1; }
+
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target varneshika -j >/dev/null
+exe="$build/varneshika.exe"
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' ')
+echo "windows: $(basename "$exe") needs only $dlls"
+
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX WINEDEBUG=-all
+# A wine server left running would hold the test runner's pipes open.
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+wineserver -p >/dev/null 2>&1
+wine wineboot >/dev/null 2>&1
+
+VARNESHIKA_TEST_GAME="wine $exe" VARNESHIKA_TEST_LINE_ENDS=crlf \
+  "$tests" --gtest_filter='Run.*:Menu.*:Prologue.*:Faults.*' --gtest_brief=1 </dev/null
+"$root/tests/tmux_play.sh" wine "$exe"
+echo "windows: the .exe passes under wine"
