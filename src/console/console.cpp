@@ -117,17 +117,17 @@ HANDLE console = nullptr;
 // line break (a byte that is never part of a two-byte character).
 void put_on_console(const char* text, std::size_t length)
 {
-    wchar_t wide[4096];
+    constexpr std::size_t room = 4096;  // a Shift_JIS byte never makes more than one UTF-16 unit
+    wchar_t wide[room];
     while (length > 0) {
         std::size_t piece = length;
-        if (piece > sizeof wide / sizeof wide[0]) {
-            piece = sizeof wide / sizeof wide[0];
+        if (piece > room) {
+            piece = room;
             while (piece > 1 && text[piece - 1] != '\n') {
                 --piece;
             }
         }
-        const int count = MultiByteToWideChar(932, 0, text, static_cast<int>(piece), wide,
-                                              static_cast<int>(sizeof wide / sizeof wide[0]));
+        const int count = MultiByteToWideChar(932, 0, text, static_cast<int>(piece), wide, static_cast<int>(room));
         DWORD written = 0;
         WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr);
         text += piece;
