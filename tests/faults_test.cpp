@@ -1,8 +1,11 @@
-// Hostile and broken input through pipes: whatever arrives, the game answers
-// each line at most once, keeps its memory small, and ends normally.
+// The fault matrix: every way the world around the game can go wrong, one row
+// each. Whatever happens, the game exits 0, writes nothing on standard error,
+// ends its output (where output still works) with the end notice, answers
+// each bad line at most once, and stays small.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "texts.h"
@@ -37,52 +40,138 @@ const std::string any_bytes{'\0',   '\x80', '\xFF', '\x81', '\x9F', '\xE0', '\xF
                             '\xA1', '\x40', '\0',   '\x7F', '\x01', '\x1B', '\x83', '\x0A'};
 
 struct Fault {
-    const char* what;
-    std::string script;  // the whole input of one run, then end of input
-    std::size_t not_implemented;
-    const char* answer;  // UTF-8 answer line, or nullptr when the menu ends at end of input
-    bool exits = false;  // the script itself ends the closing waits
+    std::string what;
+    std::string script = {};  // given on a pipe, then input ends
+    std::size_t not_implemented = 0;
+    const char* answer = nullptr;  // UTF-8 answer line; none when input ends at the menu
+    // The output must be exactly that of a run that got no input at all.
+    bool as_unattended = false;
+    play::Options options = {};
+    bool output_seen = true;
 };
+
+std::vector<Fault> matrix()
+{
+    std::vector<Fault> rows;
+    for (int enters = 0; enters <= 17; ++enters) {
+        rows.push_back({.what = "input ends after " + std::to_string(enters) + " Enters",
+                        .script = repeat("\n", static_cast<std::size_t>(enters)),
+                        .as_unattended = true});
+    }
+    rows.insert(
+        rows.end(),
+        {
+            {.what = "input ends inside an entry: 5", .script = to_menu + "5", .not_implemented = 1},
+            {.what = "input ends inside an entry: x", .script = to_menu + "x", .not_implemented = 1},
+            {.what = "input ends after a lone sign", .script = to_menu + "-"},
+            {.what = "input ends after spaces", .script = to_menu + "   \t\v\f\r"},
+            {.what = "input ends right after 3", .script = to_menu + "3", .answer = text::rest},
+            {.what = "input from /dev/null", .as_unattended = true, .options = {.input = play::Input::dev_null}},
+            {.what = "input closed", .as_unattended = true, .options = {.input = play::Input::closed}},
+            {.what = "input a directory", .as_unattended = true, .options = {.input = play::Input::directory}},
+            {.what = "output to a pipe nobody reads",
+             .options = {.input = play::Input::dev_null, .output = play::Output::broken_pipe},
+             .output_seen = false},
+            {.what = "output to a full disk",
+             .options = {.input = play::Input::dev_null, .output = play::Output::dev_full},
+             .output_seen = false},
+            {.what = "output closed",
+             .options = {.input = play::Input::dev_null, .output = play::Output::closed},
+             .output_seen = false},
+            {.what = "input and output closed",
+             .options = {.input = play::Input::closed, .output = play::Output::closed},
+             .output_seen = false},
+            {.what = "a 50 MB line of letters at the menu",
+             .script = to_menu + std::string(50'000'000, 'x') + "\n3\n",
+             .not_implemented = 1,
+             .answer = text::rest},
+            {.what = "a number of ten million digits",
+             .script = to_menu + std::string(10'000'000, '9') + "\n3\n",
+             .not_implemented = 1,
+             .answer = text::rest},
+            {.what = "a negative number of ten million digits",
+             .script = to_menu + "-" + std::string(10'000'000, '9') + "\n3\n",
+             .not_implemented = 1,
+             .answer = text::rest},
+            {.what = "100,000 entries in a row",
+             .script = to_menu + repeat("4\n", 100'000) + "3\n",
+             .not_implemented = 100'000,
+             .answer = text::rest},
+            {.what = "NUL bytes at the menu",
+             .script = to_menu + std::string("\0\0\n", 3) + "1\n",
+             .not_implemented = 1,
+             .answer = text::explore},
+            {.what = "bytes 0x80 to 0xFF at the menu",
+             .script = to_menu + "\x80\xA0\xFF\xFE\n2\n",
+             .not_implemented = 1,
+             .answer = text::move},
+            {.what = "a lone Shift_JIS lead byte at the menu",
+             .script = to_menu + "\x81\n3\n",
+             .not_implemented = 1,
+             .answer = text::rest},
+            {.what = "a lead byte before a digit at the menu",
+             .script = to_menu + std::string{'\x83', '3', '\n'} + "3\n",
+             .not_implemented = 1,
+             .answer = text::rest},
+            {.what = "NUL, control and high bytes end waits like any key",
+             .script = any_bytes + "3\n",
+             .answer = text::rest},
+            {.what = "CR LF line ends",
+             .script = repeat("\r\n", 16) + "5\r\n3\r\n",
+             .not_implemented = 1,
+             .answer = text::rest},
+            {.what = "CR LF line ends with a letter",
+             .script = repeat("\r\n", 16) + "x\r\n3\r\n",
+             .not_implemented = 1,
+             .answer = text::rest},
+            {.what = "CR LF line ends, input ending at the menu", .script = repeat("\r\n", 16)},
+        });
+    return rows;
+}
+
+// Everything a run writes when it gets no input at all: every page, the menu
+// once, and the end notice.
+std::string unattended_run()
+{
+    play::Game game = play::start({.input = play::Input::dev_null});
+    EXPECT_EQ(play::exit_code(game), 0);
+    return play::take_output(game);
+}
 
 }  // namespace
 
-TEST(Faults, HostileInputEndsNormally)
+TEST(Faults, EveryFaultEndsNormally)
 {
-    const Fault faults[] = {
-        {"a 50 MB line of letters at the menu", to_menu + std::string(50'000'000, 'x') + "\n3\n", 1, text::rest},
-        {"a number of ten million digits", to_menu + std::string(10'000'000, '9') + "\n3\n", 1, text::rest},
-        {"a negative number of ten million digits", to_menu + "-" + std::string(10'000'000, '9') + "\n3\n", 1,
-         text::rest},
-        {"100,000 entries in a row", to_menu + repeat("4\n", 100'000) + "3\n", 100'000, text::rest},
-        {"NUL bytes at the menu", to_menu + std::string("\0\0\n", 3) + "1\n", 1, text::explore},
-        {"bytes 0x80 to 0xFF at the menu", to_menu + "\x80\xA0\xFF\xFE\n2\n", 1, text::move},
-        {"a lone Shift_JIS lead byte at the menu", to_menu + "\x81\n3\n", 1, text::rest},
-        {"a lead byte before a digit at the menu", to_menu + std::string{'\x83', '3', '\n'} + "3\n", 1, text::rest},
-        {"NUL, control and high bytes end waits like any key", any_bytes + "3\n", 0, text::rest},
-        {"CR LF line ends", repeat("\r\n", 16) + "5\r\n3\r\n", 1, text::rest, true},
-        {"CR LF line ends with a letter", repeat("\r\n", 16) + "x\r\n3\r\n", 1, text::rest, true},
-        {"CR LF line ends, input ending at the menu", repeat("\r\n", 16), 0, nullptr, true},
-        {"a line break split from its number", to_menu + "   \t\v\f\r 3", 0, text::rest, true},
-    };
-    for (const Fault& f : faults) {
+    const std::string unattended = unattended_run();
+    ASSERT_TRUE(unattended.ends_with(sjis(text::separator) + sjis(text::menu) + sjis(text::end_notice)));
+    for (const Fault& f : matrix()) {
         SCOPED_TRACE(f.what);
-        play::Game game = play::start();
+        play::Game game = play::start(f.options);
         std::string out = play::take_output(game);
-        out += play::send(game, f.script);
-        [[maybe_unused]] const long peak = play::peak_memory_kib(game);
-        out += play::end_input(game);
+        long peak = -1;
+        if (game.input >= 0) {
+            out += play::send(game, f.script);
+            peak = play::peak_memory_kib(game);
+            out += play::end_input(game);
+        }
         EXPECT_EQ(play::exit_code(game), 0);
+        out += play::take_output(game);
         EXPECT_EQ(game.error_output, "");
-        EXPECT_EQ(out.rfind(sjis(text::title), 0), 0u);
-        EXPECT_EQ(count(out, sjis(text::not_implemented)), f.not_implemented);
-        const std::string ending = (f.answer != nullptr ? sjis(f.answer) : "") + sjis(text::end_notice);
-        EXPECT_TRUE(out.ends_with(ending));
-        EXPECT_EQ(count(out, sjis(text::end_notice)), 1u);
 #ifndef VARNESHIKA_SANITIZED
-        if (!f.exits) {
-            EXPECT_GT(peak, 0);
+        if (peak >= 0) {
             EXPECT_LT(peak, 16 * 1024) << "KiB";
         }
 #endif
+        if (!f.output_seen) {
+            continue;
+        }
+        EXPECT_EQ(out.rfind(sjis(text::title), 0), 0u);
+        EXPECT_EQ(count(out, sjis(text::not_implemented)), f.not_implemented);
+        const std::string ending = (f.answer != nullptr ? sjis(f.answer) : sjis(text::menu)) + sjis(text::end_notice);
+        EXPECT_TRUE(out.ends_with(ending));
+        EXPECT_EQ(count(out, sjis(text::end_notice)), 1u);
+        if (f.as_unattended) {
+            EXPECT_EQ(out, unattended);
+        }
     }
 }

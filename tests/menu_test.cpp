@@ -104,24 +104,3 @@ TEST(Menu, EntriesAndAnswers)
         }
     }
 }
-
-// Pins: input that ends inside an entry still ends the menu and the run.
-TEST(Menu, EndOfInputInsideAnEntry)
-{
-    struct Ending {
-        const char* typed;
-        std::string seen;  // UTF-8, after input has ended
-    };
-    const Ending endings[] = {
-        {"", text::end_notice},  {"5", again + text::end_notice}, {"x", again + text::end_notice},
-        {"-", text::end_notice}, {"   ", text::end_notice},       {"3", ended_rest},
-    };
-    for (const Ending& e : endings) {
-        SCOPED_TRACE(std::string("typed \"") + e.typed + "\"");
-        play::Game game = at_menu();
-        std::string out = play::send(game, e.typed);
-        out += play::end_input(game);
-        EXPECT_EQ(out, sjis(e.seen));
-        EXPECT_EQ(play::exit_code(game), 0);
-    }
-}

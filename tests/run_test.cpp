@@ -68,55 +68,6 @@ TEST(Run, ArgumentsChangeNothing)
     EXPECT_EQ(play::take_output(game), unattended_run());
 }
 
-// Pins: end of input at any wait, the menu included, runs to the end notice
-// without stopping, exactly as a run with no input at all.
-TEST(Run, EndOfInputAtEveryWaitFinishesTheRun)
-{
-    const std::string expected = unattended_run();
-    ASSERT_EQ(expected.rfind(sjis(text::title), 0), 0u);
-    ASSERT_TRUE(expected.ends_with(menu_screen() + sjis(text::end_notice)));
-    for (int enters = 0; enters <= prologue_pages + 2; ++enters) {
-        play::Game game = play::start();
-        std::string out = play::take_output(game);
-        for (int i = 0; i < enters; ++i) {
-            out += play::send(game, "\n");
-        }
-        out += play::end_input(game);
-        EXPECT_EQ(out, expected) << "input ended after " << enters << " Enters";
-        EXPECT_EQ(play::exit_code(game), 0) << enters;
-        EXPECT_EQ(game.error_output, "") << enters;
-    }
-}
-
-// Pins: a run ends with status 0 and stays silent on standard error however its
-// streams are broken.
-TEST(Run, BrokenStreamsStillExitZero)
-{
-    struct Case {
-        const char* what;
-        play::Options options;
-        bool output_seen;
-    };
-    const Case cases[] = {
-        {"input from /dev/null", {.input = play::Input::dev_null}, true},
-        {"input closed", {.input = play::Input::closed}, true},
-        {"input a directory", {.input = play::Input::directory}, true},
-        {"output to a pipe nobody reads", {.input = play::Input::dev_null, .output = play::Output::broken_pipe}, false},
-        {"output to a full disk", {.input = play::Input::dev_null, .output = play::Output::dev_full}, false},
-        {"output closed", {.input = play::Input::dev_null, .output = play::Output::closed}, false},
-        {"input and output closed", {.input = play::Input::closed, .output = play::Output::closed}, false},
-    };
-    const std::string expected = unattended_run();
-    for (const Case& c : cases) {
-        play::Game game = play::start(c.options);
-        EXPECT_EQ(play::exit_code(game), 0) << c.what;
-        EXPECT_EQ(game.error_output, "") << c.what;
-        if (c.output_seen) {
-            EXPECT_EQ(play::take_output(game), expected) << c.what;
-        }
-    }
-}
-
 // Pins: a reader that leaves mid-run does not kill the game; it still waits
 // for its input and ends normally.
 TEST(Run, ReaderLeavingMidRunIsNotFatal)
