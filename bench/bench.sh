@@ -83,7 +83,8 @@ ga=$(allocations "$game") ba=$(allocations "$baseline")
 gp=$(peak_median "$game") bp=$(peak_median "$baseline")
 gw=$(writes "$game") bw=$(writes "$baseline")
 gc=$(waiting_cpu "$game") bc=$(waiting_cpu "$baseline")
-strip -o "$work/game" "$game" && strip -o "$work/baseline" "$baseline"
+strip -o "$work/game" "$game"
+strip -o "$work/baseline" "$baseline"
 gs=$(stat -c %s "$work/game") bs=$(stat -c %s "$work/baseline")
 
 fmt='| %-34s | %12s | %12s | %7s | %-26s |\n'

@@ -148,7 +148,7 @@ TEST(Faults, EveryFaultEndsNormally)
         SCOPED_TRACE(f.what);
         play::Game game = play::start(f.options);
         std::string out = play::take_output(game);
-        long peak = -1;
+        [[maybe_unused]] long peak = -1;
         if (game.input >= 0) {
             out += play::send(game, f.script);
             peak = play::peak_memory_kib(game);

@@ -28,9 +28,10 @@ script() { printf '\n%.0s' {1..16}; printf '3\n\n'; }
 installed=$(script | /usr/games/varneshika)
 built=$(script | "$build/varneshika")
 [ "$installed" = "$built" ] || { echo "the installed game writes other bytes than the built one"; exit 1; }
-printf '%s' "$installed" | iconv -f CP932 -t UTF-8 | tail -n 1 | grep -q '体験版0.20は以上となります。'
+printf '%s' "$installed" | iconv -f CP932 -t UTF-8 | tail -n 1 | grep '体験版0.20は以上となります。' >/dev/null
 echo "installed game: plays to the end notice"
-man -w varneshika >/dev/null && MANWIDTH=80 man varneshika 2>/dev/null | grep -q 'trial edition'
+man -w varneshika >/dev/null
+MANWIDTH=80 man varneshika 2>/dev/null | grep 'trial edition' >/dev/null
 echo "man varneshika: found"
 dpkg -r varneshika >/dev/null
 [ ! -e /usr/games/varneshika ] || { echo "removal left the game behind"; exit 1; }
