@@ -129,20 +129,12 @@ std::vector<Fault> matrix()
     return rows;
 }
 
-// Everything a run writes when it gets no input at all: every page, the menu
-// once, and the end notice.
-std::string unattended_run()
-{
-    play::Game game = play::start({.input = play::Input::dev_null});
-    EXPECT_EQ(play::exit_code(game), 0);
-    return play::take_output(game);
-}
-
 }  // namespace
 
 TEST(Faults, EveryFaultEndsNormally)
 {
-    const std::string unattended = unattended_run();
+    // Every page, the menu once, and the end notice.
+    const std::string unattended = play::output_without_input();
     ASSERT_TRUE(unattended.ends_with(sjis(text::separator) + sjis(text::menu) + sjis(text::end_notice)));
     for (const Fault& f : matrix()) {
         SCOPED_TRACE(f.what);

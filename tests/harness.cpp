@@ -454,6 +454,14 @@ int exit_code(Game& game, int seconds)
     return WIFEXITED(game.status) ? WEXITSTATUS(game.status) : -1;
 }
 
+std::string output_without_input(Options options)
+{
+    options.input = Input::dev_null;
+    Game game = start(options);
+    EXPECT_EQ(exit_code(game), 0);
+    return take_output(game);
+}
+
 long peak_memory_kib(const Game& game)
 {
     if (game.exited) {

@@ -64,6 +64,10 @@ std::string take_output(Game& game);
 // Ends standard input, waits for the game to exit and returns its last output.
 std::string end_input(Game& game);
 
+// Runs the game with standard input from /dev/null (other options as given)
+// and returns everything it wrote; a run that does not exit 0 is a failure.
+std::string output_without_input(Options options = {});
+
 // Waits for the game to exit (after at most `seconds`) and returns its exit
 // status, or -1 when it was killed for running too long or by a signal.
 int exit_code(Game& game, int seconds = 20);

@@ -1,5 +1,5 @@
-// A whole run through pipes: what each key press releases, and what happens
-// when the streams around the game fail.
+// A whole run through pipes: what each key press releases, that arguments
+// change nothing, and that a reader leaving mid-run is not fatal.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,15 +17,6 @@ constexpr int prologue_pages = 15;
 std::string menu_screen()
 {
     return sjis(text::separator) + sjis(text::menu);
-}
-
-// Everything a run writes when input ends before the first key: every page,
-// the menu once, and the end notice.
-std::string unattended_run()
-{
-    play::Game game = play::start({.input = play::Input::dev_null});
-    EXPECT_EQ(play::exit_code(game), 0);
-    return play::take_output(game);
 }
 
 }  // namespace
@@ -63,9 +54,7 @@ TEST(Run, KeyAndEnterEndTwoWaits)
 // Pins: arguments are ignored.
 TEST(Run, ArgumentsChangeNothing)
 {
-    play::Game game = play::start({.input = play::Input::dev_null, .arguments = {"--help", "-v", "3"}});
-    EXPECT_EQ(play::exit_code(game), 0);
-    EXPECT_EQ(play::take_output(game), unattended_run());
+    EXPECT_EQ(play::output_without_input({.arguments = {"--help", "-v", "3"}}), play::output_without_input());
 }
 
 // Pins: a reader that leaves mid-run does not kill the game; it still waits
