@@ -66,6 +66,15 @@ bool drain(int fd, std::string& into)
     }
 }
 
+// Reads until the far end is closed.
+void drain_to_end(int fd, std::string& into)
+{
+    while (drain(fd, into)) {
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 100);
+    }
+}
+
 std::string read_proc(pid_t pid, const char* what)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/" + what);
@@ -145,14 +154,8 @@ void settle(Game& game, long reads_before)
         collect(game);
         if (reap(game, WNOHANG)) {
             // Everything it wrote is in the pipes now: read to their end.
-            while (drain(game.output, game.pending_output)) {
-                pollfd p{game.output, POLLIN, 0};
-                poll(&p, 1, 100);
-            }
-            while (drain(game.errors, game.error_output)) {
-                pollfd p{game.errors, POLLIN, 0};
-                poll(&p, 1, 100);
-            }
+            drain_to_end(game.output, game.pending_output);
+            drain_to_end(game.errors, game.error_output);
             return;
         }
         // A reader that was just woken may still look blocked, so a fresh
