@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures one scripted run of the game (Enter at every wait, "3", Enter)
 # beside the baseline, the least any program can do for the same run, and
-# prints the figures with their goals. Fails only on facts that do not depend
-# on the machine: a heap allocation, or more writes than texts.
+# the same run on a UTF-8 terminal beside the run on a pipe, and prints the
+# figures with their goals. Fails only on facts that do not depend on the
+# machine: a heap allocation, more writes than texts, or a text converter
+# linked into the game.
 # Usage: bench/bench.sh GAME BASELINE
 set -euo pipefail
 game=$1
@@ -12,22 +14,32 @@ trap 'rm -rf "$work"' EXIT
 
 script="$work/script"
 { printf '\n%.0s' {1..16}; printf '3\n\n'; } >"$script"
+terminal="$(dirname "$0")/on_terminal.py"
 texts=21  # title, 15 pages, separator, headline, options, answer, end notice
 runs=7
 
+# Runs a command with the script as its input: "on pipe COMMAND..." on
+# pipes, "on terminal COMMAND..." on a UTF-8 pseudo-terminal.
+on() {
+  local where=$1
+  shift
+  if [[ $where == terminal ]]; then python3 "$terminal" "$@"; else "$@"; fi <"$script"
+}
+
+# Each measure: WHERE PROGRAM.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$script" 2>&1 >/dev/null |
+  on "$1" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$2" 2>&1 >/dev/null |
     awk '/Collected :/ { print $NF }'
 }
 
 allocations() {
-  valgrind --tool=memcheck "$1" <"$script" 2>&1 >/dev/null |
+  on "$1" valgrind --tool=memcheck "$2" 2>&1 >/dev/null |
     awk '/total heap usage:/ { for (i = 1; i <= NF; i++) if ($i == "allocs,") print $(i - 1) }'
 }
 
 writes() {
-  strace -f -e trace=write -o "$work/trace" "$1" <"$script" >/dev/null
-  grep -c '^[0-9]* *write(1,' "$work/trace"
+  on "$1" strace -e trace=write -o "$work/trace" "$2" >/dev/null
+  grep -c '^write(1,' "$work/trace"
 }
 
 # Peak resident memory (VmHWM) in KiB, read while the program waits for the
@@ -78,10 +90,11 @@ waiting_cpu() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 expected_size=$("$baseline" <"$script" | wc -c)
-gi=$(instructions "$game") bi=$(instructions "$baseline")
-ga=$(allocations "$game") ba=$(allocations "$baseline")
+gi=$(instructions pipe "$game") bi=$(instructions pipe "$baseline")
+ga=$(allocations pipe "$game") ba=$(allocations pipe "$baseline")
 gp=$(peak_median "$game") bp=$(peak_median "$baseline")
-gw=$(writes "$game") bw=$(writes "$baseline")
+gw=$(writes pipe "$game") bw=$(writes pipe "$baseline")
+ti=$(instructions terminal "$game") ta=$(allocations terminal "$game") tw=$(writes terminal "$game")
 gc=$(waiting_cpu "$game") bc=$(waiting_cpu "$baseline")
 strip -o "$work/game" "$game"
 strip -o "$work/baseline" "$baseline"
@@ -96,8 +109,18 @@ printf "$fmt" "peak resident memory, KiB (median)" "$gp" "$bp" "$(ratio "$gp" "$
 printf "$fmt" "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
 printf "$fmt" "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
 printf "$fmt" "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
+echo
+printf "$fmt" "the game on" "UTF-8 tty" "pipe" "ratio" "goal"
+printf "$fmt" "----------------------------------" "------------" "------------" "-------" "--------------------------"
+printf "$fmt" "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most 1.05 x pipe"
+printf "$fmt" "heap allocations (memcheck)" "$ta" "$ga" "" "none"
+printf "$fmt" "write calls on stdout (strace)" "$tw" "$gw" "" "one per text: $texts"
 
 failed=0
 if ((ga > 0)); then echo "FAIL: the game allocated on the heap ($ga allocations)"; failed=1; fi
+if ((ta > 0)); then echo "FAIL: the game allocated on the heap on a terminal ($ta allocations)"; failed=1; fi
 if ((gw != texts)); then echo "FAIL: $gw writes for $texts texts"; failed=1; fi
+if ((tw != texts)); then echo "FAIL: $tw writes for $texts texts on a terminal"; failed=1; fi
+# Every form of every text is built in; nothing may convert at run time.
+if nm -D "$game" | grep -qw -e iconv_open -e iconv; then echo "FAIL: the game links a text converter"; failed=1; fi
 exit $failed

@@ -48,7 +48,7 @@ the action chosen there, then ends with a notice that the trial edition
 ends there.
 
 The texts are Shift_JIS; on a terminal whose locale names UTF-8 they are
-shown converted, so the Japanese is readable on an ordinary terminal.")
+shown in UTF-8, so the Japanese is readable on an ordinary terminal.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,35 +1,89 @@
-// The number entry on its own: the value stored, the result, and what is left.
+// The console's input logic on its own: the number entry's value, result and
+// what it leaves pending, however the input is handed over.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "fake_platform.h"
 
 namespace {
 
 struct Outcome {
-    int result;
-    std::int32_t choice;
+    int result = 0;
+    std::int32_t choice = 777;
     std::string left;
+    bool operator==(const Outcome&) const = default;
 };
 
-// Runs read_choice on `typed` as standard input, starting from choice 777.
-Outcome read_from(const std::string& typed)
+std::ostream& operator<<(std::ostream& out, const Outcome& o)
 {
-    char path[] = "/tmp/read_choice_XXXXXX";
-    int fd = mkstemp(path);
-    (void)!write(fd, typed.data(), typed.size());
-    close(fd);
-    EXPECT_NE(std::freopen(path, "r", stdin), nullptr);
-    std::remove(path);
-    Outcome outcome{0, 777, {}};
-    outcome.result = read_choice(outcome.choice);
-    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-        outcome.left += static_cast<char>(c);
+    return out << "{" << o.result << ", " << o.choice << ", \"" << o.left << "\"}";
+}
+
+// Runs `body` in a child process, so that each case starts with fresh
+// console state (input that has ended stays ended), and returns what it
+// wrote into the pipe.
+template <typename Body>
+std::string in_child(Body body)
+{
+    int pipe_ends[2];
+    EXPECT_EQ(pipe(pipe_ends), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_ends[0]);
+        const std::string report = body();
+        (void)!write(pipe_ends[1], report.data(), report.size());
+        _exit(0);
     }
+    close(pipe_ends[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return report;
+}
+
+// Everything still pending, taken a byte at a time.
+std::string rest_of_input()
+{
+    std::string left;
+    for (int c = take_key(); c != EOF; c = take_key()) {
+        left += static_cast<char>(c);
+    }
+    return left;
+}
+
+// read_choice on `typed`, starting from choice 777, with the input handed
+// over `piece` bytes at a time.
+Outcome read_from(const std::string& typed, std::size_t piece)
+{
+    const std::string report = in_child([&] {
+        std::vector<std::string> deliveries;
+        for (std::size_t at = 0; at < typed.size(); at += piece) {
+            deliveries.push_back(typed.substr(at, piece));
+        }
+        fake::set_input(deliveries);
+        std::int32_t choice = 777;
+        const int result = read_choice(choice);
+        return std::to_string(result) + " " + std::to_string(choice) + " " + rest_of_input();
+    });
+    Outcome outcome;
+    const auto first = report.find(' ');
+    const auto second = report.find(' ', first + 1);
+    outcome.result = std::stoi(report.substr(0, first));
+    outcome.choice = static_cast<std::int32_t>(std::stol(report.substr(first + 1, second - first - 1)));
+    outcome.left = report.substr(second + 1);
     return outcome;
 }
 
@@ -38,7 +92,7 @@ Outcome read_from(const std::string& typed)
 TEST(ReadChoice, ValuesResultsAndWhatIsLeft)
 {
     struct Case {
-        const char* typed;
+        std::string typed;
         Outcome expected;
     };
     const Case cases[] = {
@@ -57,24 +111,51 @@ TEST(ReadChoice, ValuesResultsAndWhatIsLeft)
         {"-2147483649\n", {1, INT32_MIN, "\n"}},
         {"4294967297\n", {1, INT32_MAX, "\n"}},
         {"000000000000000000000000000042\n", {1, 42, "\n"}},
+        {std::string(100000, '9') + " 3\n", {1, INT32_MAX, " 3\n"}},
         {"", {EOF, 777, ""}},
         {" \n\t", {EOF, 777, ""}},
         {"+", {EOF, 777, ""}},
         {"5", {1, 5, ""}},
     };
-    for (const Case& c : cases) {
-        Outcome got = read_from(c.typed);
-        EXPECT_EQ(got.result, c.expected.result) << '"' << c.typed << '"';
-        EXPECT_EQ(got.choice, c.expected.choice) << '"' << c.typed << '"';
-        EXPECT_EQ(got.left, c.expected.left) << '"' << c.typed << '"';
+    // A pipe may hand over everything at once, a slow one a byte at a time.
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(read_from(c.typed, piece), c.expected)
+                << '"' << c.typed.substr(0, 40) << "\" in pieces of " << piece;
+        }
     }
 }
 
-// Pins: a number far longer than any buffer is read whole, not left in pieces.
-TEST(ReadChoice, AHugeNumberIsConsumedWhole)
+// Pins: a wait takes a pending byte without asking for more input, and asks
+// again only once everything handed over has been taken.
+TEST(Console, ReadsOnlyWhenNothingIsPending)
 {
-    Outcome got = read_from(std::string(100000, '9') + " 3\n");
-    EXPECT_EQ(got.result, 1);
-    EXPECT_EQ(got.choice, INT32_MAX);
-    EXPECT_EQ(got.left, " 3\n");
+    const std::string report = in_child([] {
+        fake::set_input({"a\n", "\n"});
+        std::string reads;
+        for (int wait = 0; wait < 3; ++wait) {
+            wait_key();
+            reads += std::to_string(fake::reads());
+        }
+        return reads;
+    });
+    EXPECT_EQ(report, "112");
+}
+
+// Pins: once input has ended it stays ended, even if more arrives later (a
+// terminal's Ctrl-D), so that the rest of the run never waits again.
+TEST(Console, EndOfInputStaysEnded)
+{
+    const std::string report = in_child([] {
+        fake::set_input({"\n", "", "3\n"});
+        wait_key();
+        std::int32_t choice = 777;
+        const int result = read_choice(choice);
+        const std::size_t reads_at_end = fake::reads();
+        wait_key();
+        wait_key();
+        return std::to_string(result) + " " + std::to_string(choice) + " " +
+               std::to_string(fake::reads() - reads_at_end);
+    });
+    EXPECT_EQ(report, std::to_string(EOF) + " 777 0");
 }

@@ -1,8 +1,11 @@
-// The texts as built into the program: Shift_JIS bytes, not UTF-8.
+// The texts as built into the program: each form holds the same text, the
+// Shift_JIS form is code page 932 as Windows and glibc write it, and the
+// layout bytes are where the screen needs them.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "menu/menu_texts.h"
@@ -10,10 +13,36 @@
 
 namespace {
 
-std::vector<unsigned> first_bytes(const char* text, std::size_t count)
+// glibc's own code page 932 converter: the reference the texts must match.
+std::string to_shift_jis(std::string_view utf8)
+{
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string out(utf8.size() * 2 + 1, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t in_left = utf8.size();
+    char* o = out.data();
+    size_t out_left = out.size();
+    EXPECT_NE(iconv(cd, &in, &in_left, &o, &out_left), static_cast<size_t>(-1)) << utf8;
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+std::vector<const Text*> every_text()
+{
+    std::vector<const Text*> all{&TITLE_SCREEN,   &SEPARATOR_LINE, &END_NOTICE,  &MENU_HEADLINE,         &MENU_OPTIONS,
+                                 &ANSWER_EXPLORE, &ANSWER_MOVE,    &ANSWER_REST, &ANSWER_NOT_IMPLEMENTED};
+    for (const Text& page : PROLOGUE_PAGES) {
+        all.push_back(&page);
+    }
+    return all;
+}
+
+std::vector<unsigned> bytes_of(std::string_view text, std::size_t count)
 {
     std::vector<unsigned> bytes;
-    for (std::size_t i = 0; i < count && text[i] != '\0'; ++i) {
+    for (std::size_t i = 0; i < count && i < text.size(); ++i) {
         bytes.push_back(static_cast<unsigned char>(text[i]));
     }
     return bytes;
@@ -21,40 +50,29 @@ std::vector<unsigned> first_bytes(const char* text, std::size_t count)
 
 }  // namespace
 
-// Pins: the build turned the UTF-8 sources into Shift_JIS.
-TEST(Texts, AreShiftJisBytes)
+// Pins: the Shift_JIS and UTF-8 forms say the same, byte for byte as glibc
+// converts, and no text holds a CR or a NUL.
+TEST(Texts, FormsAgree)
+{
+    for (const Text* text : every_text()) {
+        SCOPED_TRACE(std::string(text->utf8));
+        EXPECT_FALSE(text->utf8.empty());
+        EXPECT_EQ(text->shift_jis, to_shift_jis(text->utf8));
+        EXPECT_EQ(text->shift_jis.find_first_of(std::string_view("\r\0", 2)), std::string_view::npos);
+    }
+}
+
+// Pins: a few bytes that a player would see wrong if they moved.
+TEST(Texts, ShiftJisBytes)
 {
     // ヴァルネシカ
-    EXPECT_EQ(first_bytes(TITLE_SCREEN, 8), (std::vector<unsigned>{0x83, 0x94, 0x83, 0x40, 0x83, 0x8B, 0x83, 0x6C}));
-    // 何をしようか。
-    EXPECT_EQ(first_bytes(MENU_HEADLINE, 4), (std::vector<unsigned>{0x89, 0xBD, 0x82, 0xF0}));
+    EXPECT_EQ(bytes_of(TITLE_SCREEN.shift_jis, 8),
+              (std::vector<unsigned>{0x83, 0x94, 0x83, 0x40, 0x83, 0x8B, 0x83, 0x6C}));
     // 1.探検 (ASCII digit and full stop, then two kanji)
-    EXPECT_EQ(first_bytes(MENU_OPTIONS, 6), (std::vector<unsigned>{0x31, 0x2E, 0x92, 0x54, 0x8C, 0x9F}));
-    // 未実装です。\n
-    EXPECT_EQ(first_bytes(ANSWER_NOT_IMPLEMENTED, 20),
-              (std::vector<unsigned>{0x96, 0xA2, 0x8E, 0xC0, 0x91, 0x95, 0x82, 0xC5, 0x82, 0xB7, 0x81, 0x42, 0x0A}));
+    EXPECT_EQ(bytes_of(MENU_OPTIONS.shift_jis, 6), (std::vector<unsigned>{0x31, 0x2E, 0x92, 0x54, 0x8C, 0x9F}));
     // The credit line's gap: three ideographic spaces, 81 40 each.
-    const char* credit = std::strstr(TITLE_SCREEN, "\n\n\n") + 3;
-    EXPECT_EQ(first_bytes(credit + 4, 6), (std::vector<unsigned>{0x81, 0x40, 0x81, 0x40, 0x81, 0x40}));
-}
-
-TEST(Texts, SeparatorIsFiftyTwoSlashes)
-{
-    EXPECT_EQ(std::string(SEPARATOR_LINE), std::string(52, '/') + "\n");
-    EXPECT_EQ(std::strncmp(END_NOTICE, SEPARATOR_LINE, 53), 0);
-}
-
-// Pins: no text holds a CR, and each prologue page is a real text.
-TEST(Texts, HoldNoCarriageReturn)
-{
-    std::vector<const char*> all{TITLE_SCREEN,   SEPARATOR_LINE, END_NOTICE,  MENU_HEADLINE,         MENU_OPTIONS,
-                                 ANSWER_EXPLORE, ANSWER_MOVE,    ANSWER_REST, ANSWER_NOT_IMPLEMENTED};
-    for (const char* page : PROLOGUE_PAGES) {
-        ASSERT_NE(page, nullptr);
-        all.push_back(page);
-    }
-    for (const char* t : all) {
-        EXPECT_EQ(std::strchr(t, '\r'), nullptr);
-        EXPECT_GT(std::strlen(t), 0u);
-    }
+    const std::string_view credit = TITLE_SCREEN.shift_jis.substr(TITLE_SCREEN.shift_jis.find("\n\n\n") + 3);
+    EXPECT_EQ(bytes_of(credit.substr(4), 6), (std::vector<unsigned>{0x81, 0x40, 0x81, 0x40, 0x81, 0x40}));
+    EXPECT_EQ(SEPARATOR_LINE.shift_jis, std::string(52, '/') + "\n");
+    EXPECT_TRUE(END_NOTICE.shift_jis.starts_with(SEPARATOR_LINE.shift_jis));
 }

@@ -1,21 +1,25 @@
 // The console channel: the game's only contact with the terminal.
 //
 // Texts go to standard output, key presses and numbers come from standard
-// input. Nothing is reported to the caller: a failed write is ignored, and a
-// read that meets end of input (or a read error, which counts the same)
-// simply returns.
+// input. Nothing is reported to the caller: a failed write is ignored, and
+// input that ends (or fails, which counts the same) stays ended.
 #pragma once
 
 #include <cstdint>
 
+#include "console/text.h"
+
 // Prepares the standard streams; call once, before any other operation.
 void open_console();
 
-// Writes one NUL-terminated Shift_JIS text in full and flushes it.
-void write_text(const char* text);
+// Writes one text in full, in the form this terminal shows, before returning.
+void write_text(const Text& text);
 
 // Takes one byte of input and throws it away; returns at once at end of input.
 void wait_key();
+
+// Takes one byte of input and returns it, or EOF at end of input.
+int take_key();
 
 // Reads one optionally signed decimal number into choice, as "%d" would.
 // Returns 1 when a number was stored, 0 when the next byte cannot start one

@@ -6,6 +6,13 @@
 #include "console/console.h"
 #include "menu/menu_texts.h"
 
+namespace {
+
+// Stored before every read: no option uses it, so a failed read shows as it.
+constexpr std::int32_t CHOICE_PRESET = 777;
+
+}  // namespace
+
 void run_action_menu()
 {
     for (;;) {

@@ -6,7 +6,7 @@
 namespace {
 
 // Writes one page and waits for one key.
-void show_page(const char* text)
+void show_page(const Text& text)
 {
     write_text(text);
     wait_key();
@@ -18,7 +18,7 @@ int main()
 {
     open_console();
     show_page(TITLE_SCREEN);
-    for (const char* page : PROLOGUE_PAGES) {
+    for (const Text& page : PROLOGUE_PAGES) {
         show_page(page);
     }
     write_text(SEPARATOR_LINE);

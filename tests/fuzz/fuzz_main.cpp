@@ -5,9 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "scenario/scenario_texts.h"
 
@@ -16,14 +16,14 @@ int play_trial();
 namespace {
 
 // Does the file at fd hold `text` at `offset`?
-bool holds(int fd, off_t offset, const char* text)
+bool holds(int fd, off_t offset, std::string_view text)
 {
     char buffer[512];
-    const std::size_t length = std::strlen(text);
-    if (offset < 0 || length > sizeof buffer) {
+    if (offset < 0 || text.size() > sizeof buffer) {
         return false;
     }
-    return pread(fd, buffer, length, offset) == static_cast<ssize_t>(length) && std::memcmp(buffer, text, length) == 0;
+    return pread(fd, buffer, text.size(), offset) == static_cast<ssize_t>(text.size()) &&
+           std::memcmp(buffer, text.data(), text.size()) == 0;
 }
 
 }  // namespace
@@ -37,10 +37,10 @@ int main()
     if (play_trial() != 0) {
         std::abort();
     }
-    std::fflush(stdout);
     const off_t size = lseek(output, 0, SEEK_END);
-    if (!holds(output, 0, TITLE_SCREEN) ||
-        !holds(output, size - static_cast<off_t>(std::strlen(END_NOTICE)), END_NOTICE)) {
+    const std::string_view title = TITLE_SCREEN.shift_jis;
+    const std::string_view end_notice = END_NOTICE.shift_jis;
+    if (!holds(output, 0, title) || !holds(output, size - static_cast<off_t>(end_notice.size()), end_notice)) {
         std::abort();
     }
     return 0;

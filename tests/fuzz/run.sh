@@ -1,10 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the game's whole input with AFL++ for the given number of seconds
 # (default 120) and fails when the fuzzer saved any crash or hang.
-#
-# The logic is built with AFL++'s LLVM instrumentation; the texts, which only
-# GCC can turn into Shift_JIS, come from the ordinary GCC build: they are data,
-# with no code to instrument.
 # Usage: tests/fuzz/run.sh [SECONDS]
 set -euo pipefail
 seconds=${1:-120}
@@ -12,12 +8,16 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
 findings="$build/findings"
 
-cmake -S "$root" -B "$build/texts" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build/texts" --target varneshika_texts -j >/dev/null
-AFL_QUIET=1 afl-clang-fast++ -std=c++20 -O2 -g -I "$root/src" \
-  "$root/src/console/console.cpp" "$root/src/menu/menu.cpp" \
+# The game's own libraries, built with AFL++'s LLVM instrumentation, and the
+# run sequence renamed so that the target can look at what it wrote.
+export AFL_QUIET=1
+cmake -S "$root" -B "$build/game" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=afl-clang-fast++ >/dev/null
+cmake --build "$build/game" --target varneshika_core varneshika_platform -j >/dev/null
+afl-clang-fast++ -std=c++20 -O2 -g -I "$root/src" -I "$build/game/generated" \
   "$root/tests/fuzz/trial.cpp" "$root/tests/fuzz/fuzz_main.cpp" \
-  "$build/texts/libvarneshika_texts.a" -o "$build/varneshika_fuzz"
+  "$build/game/libvarneshika_core.a" "$build/game/libvarneshika_platform.a" "$build/game/libvarneshika_texts.a" \
+  -o "$build/varneshika_fuzz"
 rm -rf "$findings"
 
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_NO_AFFINITY=1

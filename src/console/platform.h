@@ -1,0 +1,18 @@
+// What each platform gives the console channel: how input arrives and how a
+// text leaves. Everything else of the console is shared (console.cpp).
+#pragma once
+
+#include <cstddef>
+
+#include "console/text.h"
+
+// Readies the standard streams and picks the form the texts are shown in.
+// Called once, before anything else.
+void open_platform();
+
+// Waits until input arrives, then copies up to `size` bytes of it into
+// `buffer` and returns how many; 0 at end of input or on a read error.
+std::size_t read_input(char* buffer, std::size_t size);
+
+// Shows one text in full, in the form this run shows; a failure is ignored.
+void show_text(const Text& text);

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""The text generator: its encoding rule against glibc's own converter, how
+it reads a text file, and the faults that stop the build."""
+
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True
+GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "build_texts.py")
+spec = importlib.util.spec_from_file_location("build_texts", GENERATOR)
+build_texts = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(build_texts)
+
+
+def write_file(directory, name, content, newline="\n"):
+    path = os.path.join(directory, name)
+    with open(path, "w", encoding="utf-8", newline=newline) as file:
+        file.write(content)
+    return path
+
+
+def run_generator(directory, *paths):
+    return subprocess.run(
+        [sys.executable, "-B", GENERATOR, "--header", os.path.join(directory, "t.h"),
+         "--source", os.path.join(directory, "t.cpp"), "--include", "t.h", *paths],
+        capture_output=True, text=True, check=False)
+
+
+class EncodingRule(unittest.TestCase):
+    def test_every_character_as_glibc_writes_it(self):
+        """Pins: for every character the generator accepts, its bytes are
+        those of glibc's CP932, which are those of Windows."""
+        accepted = {}
+        for code in range(0x20, 0x10000):
+            character = chr(code)
+            if 0xD800 <= code <= 0xDFFF or character == "\x7f":
+                continue
+            try:
+                accepted[character] = build_texts.shift_jis(character)
+            except ValueError:
+                continue
+        self.assertGreater(len(accepted), 7000)
+        characters = sorted(accepted)
+        glibc = subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP932"],
+                               input="\n".join(characters).encode("utf-8"), capture_output=True, check=True)
+        for character, theirs in zip(characters, glibc.stdout.split(b"\n")):
+            self.assertEqual(accepted[character], theirs, f"U+{ord(character):04X}")
+
+    def test_ibm_rows_are_preferred(self):
+        cases = {
+            "\u2170": "fa40",  # ⅰ: the codec alone would write EEEF
+            "\u7e8a": "fa5c",  # 纊: ED40 in the NEC-selected rows
+            "\u2235": "81e6",  # ∵: JIS X 0208, not NEC 879A or IBM FA5B
+            "\uffe2": "81ca",  # ￢: JIS X 0208, not EEF9 or FA54
+            "\u3000": "8140",
+            "\uff76": "b6",  # ｶ: half-width katakana stays one byte
+        }
+        for character, expected in cases.items():
+            self.assertEqual(build_texts.shift_jis(character).hex(), expected, f"U+{ord(character):04X}")
+
+
+class ReadingTexts(unittest.TestCase):
+    def test_line_breaks_are_where_the_file_says(self):
+        source = ("# head of file\n\n# the first\n[FIRST]\n|\\n\n|a　b\\n\n|end\n\n"
+                  "[PAGE 2]\n|two\\n\n[PAGE 1]\n|one\n")
+        with tempfile.TemporaryDirectory() as directory:
+            for newline in ("\n", "\r\n"):
+                path = write_file(directory, "t.texts", source, newline)
+                singles, tables = build_texts.collect([path])
+                self.assertEqual(singles["FIRST"].value(), "\na　b\nend")
+                self.assertEqual(singles["FIRST"].comment, "the first")
+                self.assertEqual([page.value() for page in tables["PAGE"]], ["one", "two\n"])
+
+    def test_faults_stop_the_build_with_their_place(self):
+        """Each fault: the generator fails and names file:line, the text and,
+        where a character is at fault, its code point."""
+        cases = [
+            ("[T]\n|moon🌙\\n\n", 2, "T: U+1F319 '🌙' has no Shift_JIS (code page 932) form"),
+            ("[T]\n|wave〜dash\n", 2, "T: U+301C '〜' does not come back as itself from Shift_JIS: "
+                                      "it would read back as U+FF5E '～'"),
+            ("[T]\n|minus−\n", 2, "T: U+2212 '−' does not come back as itself"),
+            ("[T]\n|\uf8f0\n", 2, "T: U+F8F0 '\uf8f0' would become the private-use single byte A0"),
+            ("[T]\n|\x80\n", 2, "T: U+0080 is a control character"),
+            ("[T]\n|tab\there\n", 2, "T: U+0009 is a control character"),
+            ("[T]\n|a\\nb\n", 2, "T: U+005C '\\': a backslash may only end a line"),
+            ("[T]\n|no break\n|then more\n", 3, 'T: only the last line of a text may end without "\\n"'),
+            ("[T]\n|\n", 2, 'T: an empty line needs its "\\n"'),
+            ("|stray\n", 1, "a text line before the first [NAME]"),
+            ("[T]\n\n[U]\n|u\n", 1, "T: the text is empty"),
+            ("[T]\nplain words\n", 2, 'expected "[NAME]"'),
+            ("[T]\n|a\n[T]\n|b\n", 3, "T is already defined at"),
+            ("[P 1]\n|a\n[P 3]\n|c\n", 3, "P has no entry 2"),
+            ("[P]\n|a\n[P 1]\n|c\n", 3, "P is already a single text"),
+        ]
+        with tempfile.TemporaryDirectory() as directory:
+            for source, line, message in cases:
+                with self.subTest(source=source):
+                    path = write_file(directory, "bad.texts", source)
+                    result = run_generator(directory, path)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(f"{path}:{line}: error: {message}", result.stderr)
+                    self.assertFalse(os.path.exists(os.path.join(directory, "t.cpp")))
+
+    def test_a_file_that_is_not_utf8(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "sjis.texts")
+            with open(path, "wb") as file:
+                file.write("[T]\n|ok\\n\n|".encode() + "ヴ".encode("cp932") + b"\n")
+            result = run_generator(directory, path)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(f"{path}:3: error: the file is not UTF-8", result.stderr)
+
+    def test_generated_source_is_ascii_and_unchanged_files_are_left_alone(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_file(directory, "t.texts", "# ヴ is no ASCII\n[T]\n|ヴ\\n\n")
+            self.assertEqual(run_generator(directory, path).returncode, 0)
+            source = os.path.join(directory, "t.cpp")
+            with open(source, "rb") as file:
+                generated = file.read()
+            self.assertTrue(generated.isascii())
+            self.assertIn(b'{"\\x83\\x94\\x0a",\n     3}', generated)
+            self.assertIn(b'{"\\xe3\\x83\\xb4\\x0a",\n     4}', generated)
+            self.assertIn(b'{L"\\x30f4\\x000a",\n     2}', generated)
+            before = os.stat(source).st_mtime_ns
+            os.utime(source, ns=(before - 10**9, before - 10**9))
+            self.assertEqual(run_generator(directory, path).returncode, 0)
+            self.assertEqual(os.stat(source).st_mtime_ns, before - 10**9)
+
+
+if __name__ == "__main__":
+    unittest.main()

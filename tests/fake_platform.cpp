@@ -1,0 +1,59 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/platform.h"
+
+namespace {
+
+std::vector<std::string> input;
+std::size_t delivered = 0;
+std::size_t calls = 0;
+std::string output;
+
+}  // namespace
+
+namespace fake {
+
+void set_input(std::vector<std::string> deliveries)
+{
+    input = std::move(deliveries);
+    delivered = 0;
+    calls = 0;
+}
+
+std::size_t reads()
+{
+    return calls;
+}
+
+const std::string& shown()
+{
+    return output;
+}
+
+}  // namespace fake
+
+void open_platform() {}
+
+std::size_t read_input(char* buffer, std::size_t size)
+{
+    ++calls;
+    if (delivered == input.size()) {
+        return 0;
+    }
+    std::string& next = input[delivered];
+    const std::size_t count = std::min(size, next.size());
+    std::memcpy(buffer, next.data(), count);
+    next.erase(0, count);
+    if (next.empty()) {
+        ++delivered;
+    }
+    return count;
+}
+
+void show_text(const Text& text)
+{
+    output.append(text.utf8);
+}

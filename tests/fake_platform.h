@@ -1,0 +1,21 @@
+// A platform for testing the console's logic in process: input is handed
+// over in the pieces a test chooses, and texts are kept.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// What read_input hands over, one entry per call; an empty entry is an end
+// of input (as a terminal's Ctrl-D gives). After the last, input ends.
+void set_input(std::vector<std::string> deliveries);
+
+// How often read_input has been called.
+std::size_t reads();
+
+// Every text shown so far, as UTF-8.
+const std::string& shown();
+
+}  // namespace fake

@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""Builds the game's texts: reads the UTF-8 text files and writes a C++ header
+and source that hold every text in each form it is shown in.
+
+    build_texts.py --header OUT.h --source OUT.cpp --include NAME.h FILE.texts...
+
+A text file holds texts one after another:
+
+    # The line right above a name is that text's comment.
+    [TITLE_SCREEN]
+    |ヴァルネシカ。\\n
+    |\\n
+    |PUSH　ANY KEY & ENTER.\\n
+
+A text starts with its name in brackets; "[NAME 1]", "[NAME 2]", ... are the
+entries of a table NAME. Each line of the text follows, after a "|". A line
+break of the text is written as "\\n" at the end of its line, so a text that
+does not end with one is plain to see; only the last line may lack it. Other
+lines starting with "#", and empty lines, are comments. The file's own line
+ends (LF or CR LF) are not part of any text.
+
+Each text becomes a `Text` (console/text.h) with three forms, written as
+escaped bytes and code units so that every compiler reads them alike:
+
+- Shift_JIS, as code page 932 is written by Windows and by glibc. Python's
+  cp932 codec writes the 373 IBM extension characters that appear twice in
+  the code page in their NEC-selected rows (lead bytes ED and EE); Windows
+  and glibc write them in the IBM rows (FA to FC), and so does this script.
+- UTF-8, for terminals that expect it and for the web page.
+- UTF-16, for the Windows console (compiled only for Windows).
+
+A character that has no Shift_JIS form, that would read back as another
+character, or that would become one of the private-use single bytes stops the
+build with the file, line, text and code point.
+"""
+
+import argparse
+import re
+import sys
+import unicodedata
+
+HEADER_LINE = re.compile(r"\[([A-Z][A-Z0-9_]*)(?: ([1-9][0-9]*))?\]$")
+LINE_BREAK = "\\n"
+
+
+class TextError(Exception):
+    """A fault in a text file, with the place it was found."""
+
+    def __init__(self, path, line, message):
+        super().__init__(f"{path}:{line}: error: {message}")
+
+
+def ibm_rows():
+    """Maps each character of code page 932's IBM rows (FA to FC) to its bytes,
+    as the codec itself decodes them."""
+    rows = {}
+    for lead in (0xFA, 0xFB, 0xFC):
+        for trail in range(0x40, 0x100):
+            try:
+                character = bytes((lead, trail)).decode("cp932")
+            except UnicodeDecodeError:
+                continue
+            rows.setdefault(character, bytes((lead, trail)))
+    return rows
+
+
+IBM_ROWS = ibm_rows()
+
+
+def shift_jis(character):
+    """Returns the code page 932 bytes of one character, or raises ValueError
+    saying why it has none that can be used."""
+    try:
+        encoded = character.encode("cp932")
+    except UnicodeEncodeError:
+        raise ValueError("has no Shift_JIS (code page 932) form") from None
+    back = encoded.decode("cp932")
+    if back != character:
+        raise ValueError(f"does not come back as itself from Shift_JIS: it would read back as {describe(back)}")
+    if len(encoded) == 1 and encoded[0] >= 0x80 and unicodedata.category(back) in ("Cc", "Co"):
+        raise ValueError(f"would become the private-use single byte {encoded[0]:02X}")
+    if encoded[0] in (0xED, 0xEE) and character in IBM_ROWS:
+        return IBM_ROWS[character]
+    return encoded
+
+
+def describe(character):
+    """U+XXXX and the character itself, where it can be shown."""
+    code = f"U+{ord(character):04X}"
+    return code if unicodedata.category(character) in ("Cc", "Cs", "Zl", "Zp") else f"{code} '{character}'"
+
+
+class Entry:
+    """One text as read from its file."""
+
+    def __init__(self, path, line, name, index, comment):
+        self.path = path
+        self.line = line
+        self.name = name
+        self.index = index  # its place in the table NAME, or None
+        self.comment = comment
+        self.lines = []  # (line number, content, ends with a line break)
+
+    def label(self):
+        return self.name if self.index is None else f"{self.name} {self.index}"
+
+    def value(self):
+        return "".join(content + ("\n" if broken else "") for _, content, broken in self.lines)
+
+
+def check_content(entry, number, content):
+    """Refuses what a text line cannot hold: control characters, a backslash
+    (other than in its closing "\\n"), and characters without a usable
+    Shift_JIS form."""
+    for column, character in enumerate(content, start=2):
+        where = f"{entry.label()}: {describe(character)}"
+        if character == "\\":
+            raise TextError(entry.path, number, f'{where}: a backslash may only end a line, as "\\n"')
+        if unicodedata.category(character) in ("Cc", "Cf", "Zl", "Zp"):
+            raise TextError(entry.path, number, f"{where} is a control character")
+        try:
+            shift_jis(character)
+        except ValueError as fault:
+            raise TextError(entry.path, number, f"{where} {fault}") from None
+
+
+def read_texts(path):
+    """Reads one text file into its entries, in file order."""
+    try:
+        with open(path, "rb") as file:
+            raw = file.read()
+    except OSError as fault:
+        raise TextError(path, 0, fault.strerror) from None
+    try:
+        source = raw.decode("utf-8")
+    except UnicodeDecodeError as fault:
+        number = raw.count(b"\n", 0, fault.start) + 1
+        raise TextError(path, number, "the file is not UTF-8") from None
+    if source.startswith("\ufeff"):
+        source = source[1:]
+    entries = []
+    entry = None
+    comment = None
+    for number, line in enumerate(source.split("\n"), start=1):
+        if line.endswith("\r"):
+            line = line[:-1]
+        if line.startswith("|"):
+            if entry is None:
+                raise TextError(path, number, "a text line before the first [NAME]")
+            if entry.lines and not entry.lines[-1][2]:
+                raise TextError(path, number, f'{entry.label()}: only the last line of a text may end without "\\n"')
+            content = line[1:]
+            broken = content.endswith(LINE_BREAK)
+            if broken:
+                content = content[: -len(LINE_BREAK)]
+            elif not content:
+                raise TextError(path, number, f'{entry.label()}: an empty line needs its "\\n"')
+            check_content(entry, number, content)
+            entry.lines.append((number, content, broken))
+            comment = None
+            continue
+        stripped = line.strip()
+        header = HEADER_LINE.match(stripped)
+        if header:
+            index = int(header.group(2)) if header.group(2) else None
+            entry = Entry(path, number, header.group(1), index, comment)
+            entries.append(entry)
+            comment = None
+        elif stripped.startswith("#"):
+            comment = stripped[1:].strip()
+        elif not stripped:
+            comment = None
+        else:
+            raise TextError(path, number, 'expected "[NAME]", a text line starting with "|", or a "#" comment')
+    for entry in entries:
+        if not entry.lines:
+            raise TextError(path, entry.line, f"{entry.label()}: the text is empty")
+    return entries
+
+
+def collect(paths):
+    """Reads every file; returns the single texts and the tables, by name."""
+    singles = {}
+    tables = {}
+    seen = {}
+    for path in paths:
+        for entry in read_texts(path):
+            if entry.label() in seen:
+                first = seen[entry.label()]
+                raise TextError(path, entry.line, f"{entry.label()} is already defined at {first.path}:{first.line}")
+            seen[entry.label()] = entry
+            if entry.index is None:
+                if entry.name in tables:
+                    raise TextError(path, entry.line, f"{entry.name} is already a table")
+                singles[entry.name] = entry
+            else:
+                if entry.name in singles:
+                    raise TextError(path, entry.line, f"{entry.name} is already a single text")
+                tables.setdefault(entry.name, []).append(entry)
+    for name, entries in tables.items():
+        entries.sort(key=lambda e: e.index)
+        for expected, entry in enumerate(entries, start=1):
+            if entry.index != expected:
+                raise TextError(entry.path, entry.line, f"{name} has no entry {expected}")
+    return singles, tables
+
+
+def narrow_literal(data, indent):
+    """A C++ string literal of the bytes, one piece per line of the text."""
+    lines = data.split(b"\n")
+    pieces = [line + b"\n" for line in lines[:-1]] + ([lines[-1]] if lines[-1] else [])
+    return f"\n{indent}".join('"' + "".join(f"\\x{byte:02x}" for byte in piece) + '"' for piece in pieces)
+
+
+def wide_literal(text, indent):
+    """A C++ wide string literal of the UTF-16 code units, one piece per line."""
+    lines = text.split("\n")
+    pieces = [line + "\n" for line in lines[:-1]] + ([lines[-1]] if lines[-1] else [])
+    literals = []
+    for piece in pieces:
+        data = piece.encode("utf-16-le")
+        units = (int.from_bytes(data[i : i + 2], "little") for i in range(0, len(data), 2))
+        literals.append('L"' + "".join(f"\\x{unit:04x}" for unit in units) + '"')
+    return f"\n{indent}".join(literals)
+
+
+def definition(entry, indent):
+    """The C++ initializer of one text, its lines indented by `indent`."""
+    value = entry.value()
+    encoded = b"".join(shift_jis(character) for character in value)
+    utf8 = value.encode("utf-8")
+    units = len(value.encode("utf-16-le")) // 2
+    inner = indent + "    "
+    return (
+        "{\n"
+        f"{inner}{{{narrow_literal(encoded, inner + ' ')},\n{inner} {len(encoded)}}},\n"
+        f"{inner}{{{narrow_literal(utf8, inner + ' ')},\n{inner} {len(utf8)}}},\n"
+        "#if defined(_WIN32)\n"
+        f"{inner}{{{wide_literal(value, inner + ' ')},\n{inner} {units}}},\n"
+        "#endif\n"
+        f"{indent}}}"
+    )
+
+
+def place_comment(entry, indent):
+    """The text's comment and where it comes from. The generated source stays
+    ASCII, so that no compiler can read it in the wrong code page."""
+    place = f"{entry.path}:{entry.line}"
+    if entry.comment and entry.comment.isascii():
+        return f"{indent}// {entry.comment} ({place})\n"
+    return f"{indent}// {place}\n"
+
+
+def generate(paths, include):
+    """Returns the header and the source for the texts of these files."""
+    singles, tables = collect(paths)
+    banner = f"// Generated by tools/build_texts.py from {', '.join(paths)}.\n// Edit those files, not this one.\n"
+    header = [banner, "#pragma once\n\n", '#include "console/text.h"\n\n']
+    source = [banner, f'#include "{include}"\n']
+    for name, entry in singles.items():
+        header.append(f"extern const Text {name};\n")
+        source.append(f"\n{place_comment(entry, '')}const Text {name} = {definition(entry, '')};\n")
+    for name, entries in tables.items():
+        header.append(f"extern const Text {name}[{len(entries)}];\n")
+        source.append(f"\nconst Text {name}[{len(entries)}] = {{\n")
+        for entry in entries:
+            source.append(f"{place_comment(entry, '    ')}    {definition(entry, '    ')},\n")
+        source.append("};\n")
+    return "".join(header), "".join(source)
+
+
+def write_if_changed(path, content):
+    """Leaves an unchanged file alone, so that nothing is rebuilt for nothing."""
+    try:
+        with open(path, encoding="ascii", newline="") as file:
+            if file.read() == content:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="ascii", newline="\n") as file:
+        file.write(content)
+
+
+def main(arguments):
+    parser = argparse.ArgumentParser(description="Builds the game's texts in every form they are shown in.")
+    parser.add_argument("--header", required=True, help="the C++ header to write")
+    parser.add_argument("--source", required=True, help="the C++ source to write")
+    parser.add_argument("--include", required=True, help="how the source includes the header")
+    parser.add_argument("files", nargs="+", help="text files, read in this order")
+    options = parser.parse_args(arguments)
+    try:
+        header, source = generate(options.files, options.include)
+    except TextError as fault:
+        print(fault, file=sys.stderr)
+        return 1
+    write_if_changed(options.header, header)
+    write_if_changed(options.source, source)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
