@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,39 +92,74 @@ long read_calls(pid_t pid)
     return at == std::string::npos ? -1 : std::stol(io.substr(at + 6));
 }
 
-// Is a thread of the game asleep in read() on its standard input? Only a
-// blocked task reports its system call. A runtime may read through a copy of
-// descriptor 0 (wine does), so any descriptor on the same file counts.
-bool blocked_reading_input(pid_t pid)
+// What the game is asleep waiting for, seen in /proc.
+enum class Waiting { nothing, input, output };
+
+// Does descriptor fd of the process refer to the same file as `file`?
+bool same_file(const std::string& proc, long fd, const struct stat& file)
+{
+    struct stat seen {};
+    return stat((proc + "/fd/" + std::to_string(fd)).c_str(), &seen) == 0 && seen.st_dev == file.st_dev &&
+           seen.st_ino == file.st_ino;
+}
+
+// Is a thread of the game asleep in read() on its standard input, or in
+// poll() for its input or its output? Only a blocked task reports its system
+// call. A runtime may read through a copy of descriptor 0 (wine does), so any
+// descriptor on the same file counts.
+Waiting waiting_on(pid_t pid)
 {
     const std::string proc = "/proc/" + std::to_string(pid);
     struct stat input {};
+    struct stat output {};
     if (stat((proc + "/fd/0").c_str(), &input) != 0) {
-        return false;
+        return Waiting::nothing;
     }
+    const bool has_output = stat((proc + "/fd/1").c_str(), &output) == 0;
     DIR* tasks = opendir((proc + "/task").c_str());
     if (tasks == nullptr) {
-        return false;
+        return Waiting::nothing;
     }
-    bool blocked = false;
+    Waiting waiting = Waiting::nothing;
     while (dirent* task = readdir(tasks)) {
         if (task->d_name[0] == '.') {
             continue;
         }
         std::istringstream call(read_proc(pid, ("task/" + std::string(task->d_name) + "/syscall").c_str()));
-        std::string number;
-        std::string fd;
-        call >> number >> fd;
-        struct stat read_from {};
-        if (number == "0" && fd.rfind("0x", 0) == 0 &&
-            stat((proc + "/fd/" + std::to_string(std::stol(fd, nullptr, 16))).c_str(), &read_from) == 0 &&
-            read_from.st_dev == input.st_dev && read_from.st_ino == input.st_ino) {
-            blocked = true;
+        long number = -1;
+        std::string first;
+        std::string second;
+        call >> number >> first >> second;
+        if (first.rfind("0x", 0) != 0) {
+            continue;  // running, or not in a system call
+        }
+        const unsigned long argument = std::stoul(first, nullptr, 16);
+        if (number == SYS_read && same_file(proc, static_cast<long>(argument), input)) {
+            waiting = Waiting::input;
             break;
+        }
+        bool polling = number == SYS_ppoll;
+#ifdef SYS_poll
+        polling = polling || number == SYS_poll;
+#endif
+        if (polling && std::stoul(second, nullptr, 16) >= 1) {
+            pollfd watched{};
+            iovec local{&watched, sizeof watched};
+            iovec remote{reinterpret_cast<void*>(argument), sizeof watched};
+            if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(sizeof watched)) {
+                continue;
+            }
+            if ((watched.events & POLLIN) != 0 && same_file(proc, watched.fd, input)) {
+                waiting = Waiting::input;
+                break;
+            }
+            if ((watched.events & POLLOUT) != 0 && has_output && same_file(proc, watched.fd, output)) {
+                waiting = Waiting::output;
+            }
         }
     }
     closedir(tasks);
-    return blocked;
+    return waiting;
 }
 
 bool reap(Game& game, int flags)
@@ -135,19 +172,31 @@ bool reap(Game& game, int flags)
     if (r == game.pid) {
         game.exited = true;
         game.status = status;
+        // Our copies of its descriptions would keep its streams from ending.
+        for (auto [watched, flags_at_exit] : {std::pair{&game.watched_input, &game.input_flags_at_exit},
+                                              std::pair{&game.watched_output, &game.output_flags_at_exit}}) {
+            if (*watched >= 0) {
+                *flags_at_exit = fcntl(*watched, F_GETFL);
+                close(*watched);
+                *watched = -1;
+            }
+        }
     }
     return game.exited;
 }
 
 void collect(Game& game)
 {
-    drain(game.output, game.pending_output);
+    if (Clock::now() >= game.read_output_from) {
+        drain(game.output, game.pending_output);
+    }
     drain(game.errors, game.error_output);
 }
 
-// Waits until the game is waiting for more input or has exited.
-// `reads_before` is the read count before input was given, or -1.
-void settle(Game& game, long reads_before)
+// Waits until the game is waiting for more input (or, if `output_counts`,
+// for its output to drain) or has exited. `reads_before` is the read count
+// before input was given, or -1.
+void settle(Game& game, long reads_before, bool output_counts = true)
 {
     const auto deadline = Clock::now() + step_limit;
     for (;;) {
@@ -163,7 +212,8 @@ void settle(Game& game, long reads_before)
         int unread = 0;
         bool consumed = (reads_before < 0 || read_calls(game.pid) > reads_before) &&
                         (game.terminal || game.input < 0 || (ioctl(game.input, FIONREAD, &unread) == 0 && unread == 0));
-        if (consumed && blocked_reading_input(game.pid)) {
+        const Waiting waiting = consumed ? waiting_on(game.pid) : Waiting::nothing;
+        if (waiting == Waiting::input || (output_counts && waiting == Waiting::output)) {
             collect(game);
             if (game.terminal) {
                 // A terminal hands output over asynchronously; give it a moment.
@@ -243,10 +293,12 @@ std::string convert(std::string_view text, const char* to, const char* from)
 Game::Game(Game&& other) noexcept
     : pid(other.pid), input(other.input), output(other.output), errors(other.errors), terminal(other.terminal),
       pending_output(std::move(other.pending_output)), error_output(std::move(other.error_output)),
-      exited(other.exited), status(other.status)
+      exited(other.exited), status(other.status), prefilled(other.prefilled), read_output_from(other.read_output_from),
+      watched_input(other.watched_input), watched_output(other.watched_output),
+      input_flags_at_exit(other.input_flags_at_exit), output_flags_at_exit(other.output_flags_at_exit)
 {
     other.pid = -1;
-    other.input = other.output = other.errors = -1;
+    other.input = other.output = other.errors = other.watched_input = other.watched_output = -1;
 }
 
 Game::~Game()
@@ -255,7 +307,7 @@ Game::~Game()
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
-    for (int fd : {input, output == input ? -1 : output, errors}) {
+    for (int fd : {input, output == input ? -1 : output, errors, watched_input, watched_output}) {
         if (fd >= 0) {
             close(fd);
         }
@@ -291,6 +343,25 @@ Game start(const Options& options)
             close(out[0]);
             out[0] = -1;
         }
+    }
+    // The game's own sides: the slave of a terminal, or its ends of the pipes.
+    const int game_input = options.terminal ? slave : in[0];
+    const int game_output = options.terminal ? slave : out[1];
+    if (options.nonblocking_input && game_input >= 0) {
+        set_nonblocking(game_input);
+    }
+    if (options.nonblocking_output && game_output >= 0) {
+        set_nonblocking(game_output);
+    }
+    std::size_t prefilled = 0;
+    if (options.full_output && !options.terminal && out[1] >= 0) {
+        const int flags = fcntl(out[1], F_GETFL);
+        set_nonblocking(out[1]);
+        const std::string filler(4096, 'F');
+        for (ssize_t n; (n = write(out[1], filler.data(), filler.size())) > 0;) {
+            prefilled += static_cast<std::size_t>(n);
+        }
+        fcntl(out[1], F_SETFL, flags);
     }
 
     std::vector<std::string> env = child_environment(options);
@@ -366,6 +437,12 @@ Game start(const Options& options)
     Game game;
     game.pid = pid;
     game.terminal = options.terminal;
+    game.prefilled = prefilled;
+    game.read_output_from = Clock::now() + std::chrono::milliseconds(options.output_read_delay_ms);
+    if (options.watch_flags) {
+        game.watched_input = game_input >= 0 ? dup(game_input) : -1;
+        game.watched_output = game_output >= 0 ? dup(game_output) : -1;
+    }
     close(err[1]);
     game.errors = err[0];
     if (options.terminal) {
@@ -421,6 +498,19 @@ std::string send(Game& game, std::string_view bytes)
     return take_output(game);
 }
 
+std::string press(Game& game, std::string_view bytes)
+{
+    feed(game, bytes);
+    settle(game, -1);
+    return take_output(game);
+}
+
+std::string wait_for_input(Game& game)
+{
+    settle(game, -1, false);
+    return take_output(game);
+}
+
 std::string end_input(Game& game)
 {
     if (game.terminal) {
@@ -463,6 +553,31 @@ std::string output_without_input(Options options)
     Game game = start(options);
     EXPECT_EQ(exit_code(game), 0);
     return take_output(game);
+}
+
+CpuUse cpu_use(const Game& game)
+{
+    std::istringstream figures(read_proc(game.pid, "schedstat"));
+    CpuUse use;
+    long long waited = 0;
+    figures >> use.nanoseconds >> waited >> use.timeslices;
+    return use;
+}
+
+std::string transcript(const std::string& name)
+{
+    std::ifstream file(std::string(VARNESHIKA_TRANSCRIPTS) + "/" + name + ".txt", std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    std::string text = content.str();
+    // The first line says what the transcript pins; the file's last line
+    // break is its own.
+    if (!text.starts_with("# ") || !text.ends_with("\n")) {
+        throw std::runtime_error("no transcript " + name);
+    }
+    text = text.substr(text.find('\n') + 1);
+    text.pop_back();
+    return sjis(text);
 }
 
 long peak_memory_kib(const Game& game)

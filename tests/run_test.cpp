@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -27,17 +25,10 @@ std::string menu_screen()
 // code page 932 by glibc, not by the game's own build).
 TEST(Run, WholeRunMatchesTheTranscript)
 {
-    std::ifstream file(VARNESHIKA_TRANSCRIPTS "/full_run.txt", std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    std::string transcript = content.str();
-    ASSERT_TRUE(transcript.starts_with("# ") && transcript.ends_with("\n")) << "no transcript";
-    transcript = transcript.substr(transcript.find('\n') + 1);
-    transcript.pop_back();
     play::Game game = play::start();
     std::string out = play::take_output(game) + play::send(game, std::string(16, '\n') + "3\n\n");
     EXPECT_EQ(play::exit_code(game), 0);
-    EXPECT_EQ(out + play::take_output(game), sjis(transcript));
+    EXPECT_EQ(out + play::take_output(game), play::transcript("full_run"));
 }
 
 // Pins: each Enter releases exactly one text, and the game waits after each.

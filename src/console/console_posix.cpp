@@ -4,6 +4,12 @@
 // Standard output gets the Shift_JIS bytes, except a terminal whose locale
 // names UTF-8, which gets each text's UTF-8 form. The locale is only read,
 // never set.
+//
+// The descriptors may have been left non-blocking by whoever started the
+// game. Their flags belong to descriptions shared with that parent, so they
+// are never changed: a read or write that would block sleeps in poll(2)
+// instead, and a text is written to its last byte.
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -61,6 +67,28 @@ bool locale_wants_utf8()
     return names_utf8(codeset.substr(0, codeset.find('@')));
 }
 
+// Did the call fail only because the descriptor is non-blocking?
+bool would_block()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+// Sleeps, without a timeout, until fd is ready for `events`. False when it
+// never will be (hung up, failed, or not open), so that no caller spins.
+bool sleep_until_ready(int fd, short events)
+{
+    pollfd watched{fd, events, 0};
+    for (;;) {
+        const int ready = poll(&watched, 1, -1);
+        if (ready > 0) {
+            return (watched.revents & events) != 0;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 void open_platform()
@@ -77,9 +105,10 @@ std::size_t read_input(char* buffer, std::size_t size)
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }
-        if (errno != EINTR) {
-            return 0;
+        if (errno == EINTR || (would_block() && sleep_until_ready(STDIN_FILENO, POLLIN))) {
+            continue;
         }
+        return 0;  // a real read error ends input, as end of file does
     }
 }
 
@@ -90,7 +119,9 @@ void show_text(const Text& text)
         const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
         if (written > 0) {
             rest.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written == 0 || errno != EINTR) {
+        } else if (written < 0 && (errno == EINTR || (would_block() && sleep_until_ready(STDOUT_FILENO, POLLOUT)))) {
+            continue;
+        } else {
             return;  // the reader has gone, or the disk is full: drop the rest
         }
     }

@@ -2,6 +2,10 @@
 // through WriteConsoleW, which shows it right whatever the console's code
 // page; a pipe or a file gets the Shift_JIS bytes through the C runtime's
 // text mode, which turns each LF into CR LF (and, reading, CR LF into LF).
+//
+// Console handles and pipes are always blocking on Windows: a read waits for
+// the player and a write for the reader, so nothing here needs to sleep and
+// retry as the POSIX console does for descriptors left non-blocking.
 #include <io.h>
 #include <windows.h>
 

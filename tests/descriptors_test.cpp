@@ -1,0 +1,172 @@
+// More rows of the fault matrix: standard streams that a parent left
+// non-blocking, and readers that are late or paused. The game must still wait
+// for each key without using the CPU, deliver every byte of every text, and
+// leave the descriptors' flags as it found them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "texts.h"
+
+using play::crlf;
+using play::sjis;
+
+namespace {
+
+// Enter at every wait, 3, Enter: one entry per step.
+const std::vector<std::string> script = [] {
+    std::vector<std::string> steps(16, "\n");
+    steps.emplace_back("3\n");
+    steps.emplace_back("\n");
+    return steps;
+}();
+
+// Plays the script one step at a time; returns what each step released.
+std::vector<std::string> play_steps(play::Game& game)
+{
+    std::vector<std::string> released{play::take_output(game)};
+    for (const std::string& step : script) {
+        released.push_back(play::send(game, step));
+    }
+    EXPECT_EQ(play::exit_code(game), 0);
+    released.back() += play::take_output(game);
+    EXPECT_EQ(game.error_output, "");
+    return released;
+}
+
+bool valid_utf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Pins: with standard input non-blocking and nothing typed, the game shows
+// the title and sleeps, using no CPU at all; once keys come it plays exactly
+// as with a blocking descriptor, one text per Enter.
+TEST(NonBlocking, IdleInputSleepsThenPlaysExactly)
+{
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "on a terminal" : "on a pipe");
+        const play::Options blocking{.terminal = terminal, .environment = {"LANG=C"}};
+        play::Options nonblocking = blocking;
+        nonblocking.nonblocking_input = true;
+
+        play::Game game = play::start(nonblocking);
+        const std::string title = play::take_output(game);
+        EXPECT_EQ(title, terminal ? crlf(sjis(text::title)) : sjis(text::title));
+        const play::CpuUse before = play::cpu_use(game);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const play::CpuUse after = play::cpu_use(game);
+        EXPECT_EQ(after.timeslices, before.timeslices) << "the game woke while nobody typed";
+        EXPECT_EQ(after.nanoseconds, before.nanoseconds);
+        ASSERT_FALSE(game.exited) << "the game did not wait for a key";
+        EXPECT_EQ(play::press(game, ""), "") << "the game went on while nobody typed";
+
+        play::Game reference = play::start(blocking);
+        std::vector<std::string> steps = play_steps(game);
+        steps.front() = title + steps.front();
+        EXPECT_EQ(steps, play_steps(reference));
+    }
+}
+
+// Pins: a non-blocking pipe that is full when the game starts, read half a
+// second late, still gets every byte of the run.
+TEST(NonBlocking, FullPipeReadLateGetsEveryByte)
+{
+    play::Game game = play::start({.nonblocking_output = true, .full_output = true, .output_read_delay_ms = 500});
+    ASSERT_GT(game.prefilled, 0u);
+    EXPECT_FALSE(game.exited);
+    std::string out = play::take_output(game);
+    for (const std::string& step : script) {
+        out += play::send(game, step);
+    }
+    EXPECT_EQ(play::exit_code(game), 0);
+    out += play::take_output(game);
+    EXPECT_EQ(out, std::string(game.prefilled, 'F') + play::transcript("full_run"));
+}
+
+// Pins: a non-blocking UTF-8 terminal paused with Ctrl-S while pages are
+// turned loses nothing: after Ctrl-Q every text arrives whole, in order, and
+// the screen is valid UTF-8.
+TEST(NonBlocking, PausedTerminalGetsEveryByte)
+{
+    const play::Options options{.terminal = true, .environment = {"LANG=C.UTF-8"}, .nonblocking_output = true};
+    play::Game game = play::start(options);
+    std::string screen = play::take_output(game);
+    screen += play::send(game, "\n");
+    screen += play::press(game, "\x13");  // Ctrl-S
+    // The game takes one Enter and then waits for the paused screen; the
+    // next two wait in the terminal.
+    screen += play::send(game, "\n");
+    EXPECT_FALSE(game.exited);
+    screen += play::press(game, "\n\n");
+    screen += play::press(game, "\x11");  // Ctrl-Q
+    screen += play::wait_for_input(game);
+    for (std::size_t step = 4; step < script.size(); ++step) {
+        screen += play::send(game, script[step]);
+    }
+    EXPECT_EQ(play::exit_code(game), 0);
+    screen += play::take_output(game);
+
+    play::Game unpaused = play::start({.terminal = true, .environment = {"LANG=C.UTF-8"}});
+    std::string expected_screen;
+    for (const std::string& step : play_steps(unpaused)) {
+        expected_screen += step;
+    }
+    EXPECT_TRUE(valid_utf8(screen));
+    EXPECT_EQ(screen.size(), expected_screen.size());
+    // Each text whole and in order; only the echoes of the Enters typed
+    // while paused may come earlier than usual.
+    play::Game piped = play::start();
+    std::size_t from = 0;
+    for (const std::string& step : play_steps(piped)) {
+        const std::string shown = crlf(play::utf8(step));
+        const std::size_t found = screen.find(shown, from);
+        ASSERT_NE(found, std::string::npos) << "missing or cut: " << play::utf8(step);
+        from = found + shown.size();
+    }
+}
+
+// Pins: the game never changes the flags of the descriptions it shares with
+// whoever started it, blocking or not.
+TEST(NonBlocking, FlagsStayAsTheyWere)
+{
+    struct Case {
+        bool terminal;
+        bool input;
+        bool output;
+    };
+    const Case cases[] = {{false, false, false}, {false, true, false}, {false, false, true},
+                          {false, true, true},   {true, false, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.terminal ? "terminal" : "pipes") + (c.input ? ", input non-blocking" : "") +
+                     (c.output ? ", output non-blocking" : ""));
+        play::Game game = play::start({.terminal = c.terminal,
+                                       .nonblocking_input = c.input,
+                                       .nonblocking_output = c.output,
+                                       .watch_flags = true});
+        play_steps(game);
+        ASSERT_TRUE(game.exited);
+        EXPECT_EQ((game.input_flags_at_exit & O_NONBLOCK) != 0, c.input);
+        EXPECT_EQ((game.output_flags_at_exit & O_NONBLOCK) != 0, c.output);
+    }
+}
