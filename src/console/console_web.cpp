@@ -1,0 +1,39 @@
+// The console on the web page: each text goes to the page's terminal in its
+// UTF-8 form, and input comes from the page's line editor, which hands over a
+// line once the player presses Enter. While the game waits for input the wasm
+// is suspended (Asyncify) and the browser runs on; nothing polls.
+//
+// The page gives the game two functions on its Module object (web/page.js):
+// showText(bytes), and takeInput(size), whose promise brings at most size
+// bytes of input, none at end of input.
+#include <emscripten.h>
+
+#include <cstddef>
+
+#include "console/platform.h"
+
+// Copies the UTF-8 bytes out of the wasm memory for the page.
+EM_JS(void, hand_text_to_page, (const char* bytes, std::size_t length),
+      { Module["showText"](HEAPU8.slice(bytes, bytes + length)); });
+
+// Suspends the game until the page has input for it.
+EM_ASYNC_JS(std::size_t, take_input_from_page, (char* buffer, std::size_t size), {
+    const input = await Module["takeInput"](size);
+    HEAPU8.set(input, buffer);
+    return input.length;
+});
+
+void open_platform()
+{
+    // A page has no streams to ready, and its terminal always shows UTF-8.
+}
+
+std::size_t read_input(char* buffer, std::size_t size)
+{
+    return take_input_from_page(buffer, size);
+}
+
+void show_text(const Text& text)
+{
+    hand_text_to_page(text.utf8.data(), text.utf8.size());
+}

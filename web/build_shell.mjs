@@ -1,0 +1,57 @@
+// Writes the page's shell for emscripten: web/shell.html with the terminal
+// (xterm.js, its fit addon, its styles and licence) and the page's own script
+// and styles put inside it, so that the built page needs no other file.
+//
+//   node build_shell.mjs SOURCE_DIR NODE_MODULES OUTPUT
+//
+// emscripten reads the shell through its preprocessor, which takes any line
+// that starts with "#" outside a <style> as a directive of its own; such a
+// line, or a "</script" inside a script, stops the build here instead.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [sourceDir, nodeModules, output] = process.argv.slice(2);
+if (output === undefined) {
+  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES OUTPUT');
+  process.exit(2);
+}
+
+function read(path) {
+  return readFileSync(path, 'utf8');
+}
+
+// A script as it goes into the page: without its source map comment, which
+// would name a file the page does not have.
+function script(path) {
+  const text = read(path).replace(/^\/\/# sourceMappingURL=.*$/gm, '').trimEnd();
+  if (/<\/script/i.test(text)) {
+    throw new Error(`${path}: "</script" would end the page's script early`);
+  }
+  const directive = text.split('\n').findIndex((line) => line.trimStart().startsWith('#'));
+  if (directive !== -1) {
+    throw new Error(`${path}:${directive + 1}: a line starting with "#" would be read by emscripten as a directive`);
+  }
+  return text;
+}
+
+const xterm = join(nodeModules, '@xterm', 'xterm');
+const licence = read(join(xterm, 'LICENSE')).trimEnd();
+if (licence.includes('--')) {
+  throw new Error('the xterm.js licence cannot go inside an HTML comment');
+}
+const parts = {
+  XTERM_CSS: read(join(xterm, 'css', 'xterm.css')).trimEnd(),
+  PAGE_CSS: read(join(sourceDir, 'page.css')).trimEnd(),
+  XTERM_LICENSE: licence,
+  XTERM_JS: script(join(xterm, 'lib', 'xterm.js')),
+  FIT_JS: script(join(nodeModules, '@xterm', 'addon-fit', 'lib', 'addon-fit.js')),
+  PAGE_JS: script(join(sourceDir, 'page.js')),
+};
+
+const shell = read(join(sourceDir, 'shell.html')).replace(/@([A-Z_]+)@/g, (marker, name) => {
+  if (!(name in parts)) {
+    throw new Error(`shell.html: no part named ${marker}`);
+  }
+  return parts[name];
+});
+writeFileSync(output, shell);

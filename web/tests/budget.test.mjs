@@ -1,0 +1,50 @@
+// What the page costs: one file of at most 1 MiB (the figure is printed), and
+// no work at all while the game waits for the player. Its time to the title
+// screen is measured by web/bench.mjs.
+import assert from 'node:assert/strict';
+import { readFileSync, statSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+
+import { firstWait, launch, openGame } from './harness.mjs';
+
+const builtPage = process.argv[2];
+const MOST_BYTES = 1024 * 1024;
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(() => browser.close());
+
+test('the page is one file of at most 1 MiB', () => {
+  const bytes = statSync(builtPage).size;
+  console.log(`web page size: ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB, limit ${MOST_BYTES / 1024} KiB)`);
+  assert.ok(bytes <= MOST_BYTES);
+  const html = readFileSync(builtPage, 'utf8');
+  assert.doesNotMatch(html, /<(script|link|img|iframe)\b[^>]*\b(src|href)="(?!data:)/i, 'nothing is loaded from another file');
+});
+
+test('while the game waits for a key, nothing is scheduled: the wait is no loop', async () => {
+  // Notes every timer, frame and message the page asks for.
+  const count = () => {
+    window.scheduled = [];
+    for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame', 'requestIdleCallback', 'postMessage']) {
+      const original = window[name];
+      window[name] = function (...args) {
+        window.scheduled.push(name);
+        return original.apply(this, args);
+      };
+    }
+  };
+  const game = await openGame(browser, builtPage, { beforeLoad: (page) => page.addInitScript(count) });
+  try {
+    await firstWait(game.page);
+    const before = await game.page.evaluate(() => window.scheduled.length);
+    await game.page.waitForTimeout(1000);
+    const during = await game.page.evaluate((from) => window.scheduled.slice(from), before);
+    console.log(`web page while waiting 1 s: ${during.length} timers, frames or messages scheduled`);
+    assert.deepEqual(during, []);
+  } finally {
+    await game.close();
+  }
+});

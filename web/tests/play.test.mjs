@@ -1,0 +1,183 @@
+// Plays the built page by keyboard, as a player would, and compares the whole
+// screen after each step with what a terminal shows for the same keys: the
+// game's texts with the player's typing echoed between them.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { compose, enterLine, firstWait, gameTexts, launch, openGame, screenText, settle, shown, state } from './harness.mjs';
+
+const builtPage = process.argv[2];
+const {
+  TITLE_SCREEN,
+  PROLOGUE_PAGES,
+  SEPARATOR_LINE,
+  MENU_HEADLINE,
+  MENU_OPTIONS,
+  ANSWER_EXPLORE,
+  ANSWER_REST,
+  ANSWER_NOT_IMPLEMENTED,
+  END_NOTICE,
+} = gameTexts();
+const MENU = MENU_HEADLINE + MENU_OPTIONS;
+// The screen up to the first showing of the menu, with Enter at every wait.
+const TO_MENU = [TITLE_SCREEN, ...PROLOGUE_PAGES].join('\n') + '\n' + SEPARATOR_LINE + MENU;
+// Tall enough to hold a whole run on the screen at once.
+const TALL = { width: 1100, height: 4000 };
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(() => browser.close());
+
+// Plays in a page of its own; whatever the play did, the page must have asked
+// for nothing but itself and met no script error.
+async function withGame(viewport, play) {
+  const game = await openGame(browser, builtPage, { viewport });
+  try {
+    await firstWait(game.page);
+    await play(game.page);
+    assert.deepEqual(game.faults, []);
+    assert.deepEqual(game.requests, [game.url]);
+  } finally {
+    await game.close();
+  }
+}
+
+async function playToMenu(page) {
+  for (let wait = 0; wait < 1 + PROLOGUE_PAGES.length; ++wait) {
+    await enterLine(page);
+  }
+}
+
+async function isFocused(page, selector) {
+  return page.evaluate((wanted) => document.activeElement === document.querySelector(wanted), selector);
+}
+
+test('the title screen shows on load, each Enter shows one more page, and the 16th the menu', () =>
+  withGame(TALL, async (page) => {
+    assert.ok(await isFocused(page, '.xterm-helper-textarea'), 'the terminal has the keyboard from the start');
+    let expected = TITLE_SCREEN;
+    assert.equal(await screenText(page), shown(expected));
+    for (const text of PROLOGUE_PAGES) {
+      await enterLine(page);
+      expected += '\n' + text;
+      assert.equal(await screenText(page), shown(expected));
+    }
+    assert.equal((await enterLine(page)).state, 'waiting');
+    assert.equal(await screenText(page), shown(TO_MENU));
+  }));
+
+test('4 is not implemented, 3 is answered with the end notice, the last Enter ends the run, and the page offers another', () =>
+  withGame(TALL, async (page) => {
+    await playToMenu(page);
+    await enterLine(page, '4');
+    let expected = TO_MENU + '4\n' + ANSWER_NOT_IMPLEMENTED + MENU;
+    assert.equal(await screenText(page), shown(expected));
+
+    assert.equal((await enterLine(page, '3')).state, 'waiting');
+    expected += '3\n' + ANSWER_REST + END_NOTICE;
+    assert.equal(await screenText(page), shown(expected));
+    assert.ok(await page.isHidden('#run-over'));
+
+    assert.equal((await enterLine(page)).state, 'over');
+    assert.equal(await screenText(page), shown(expected));
+    assert.equal(await page.textContent('#run-over'), 'ゲームは終了しました。 タイトル画面からもう一度遊ぶ');
+    assert.ok(await isFocused(page, '#play-again'));
+
+    await page.keyboard.press('Enter');
+    await firstWait(page);
+    assert.equal(await screenText(page), shown(TITLE_SCREEN));
+    assert.ok(await page.isHidden('#run-over'));
+    assert.ok(await isFocused(page, '.xterm-helper-textarea'));
+    await enterLine(page);
+    assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
+  }));
+
+test('"1 9" on one line at the menu ends both closing waits, as on a terminal', () =>
+  withGame(TALL, async (page) => {
+    await playToMenu(page);
+    assert.equal((await enterLine(page, '1 9')).state, 'over');
+    assert.equal(await screenText(page), shown(TO_MENU + '1 9\n' + ANSWER_EXPLORE + END_NOTICE));
+  }));
+
+// Each case starts at the title screen and ends with the screen it leaves.
+const typingCases = [
+  {
+    name: 'a line goes to the game only with its Enter, one wait per byte',
+    async keys(page) {
+      const before = await state(page);
+      await page.keyboard.type('a');
+      await page.waitForTimeout(100);
+      assert.deepEqual(await state(page), before, 'a typed key alone ends no wait');
+      await page.keyboard.press('Enter');
+      await settle(page, before);
+    },
+    screen: TITLE_SCREEN + 'a\n' + PROLOGUE_PAGES[0] + PROLOGUE_PAGES[1],
+  },
+  {
+    name: 'Japanese from an input method goes to the game as UTF-8: three bytes and the line break end four waits',
+    async keys(page) {
+      await compose(page, '漢');
+      await enterLine(page);
+    },
+    screen: TITLE_SCREEN + '漢\n' + PROLOGUE_PAGES.slice(0, 4).join(''),
+  },
+  {
+    name: 'Backspace takes back a half-width or a full-width character',
+    async keys(page) {
+      await playToMenu(page);
+      await page.keyboard.type('5');
+      await page.keyboard.press('Backspace');
+      await compose(page, 'あ');
+      await page.keyboard.press('Backspace');
+      await enterLine(page, '3');
+    },
+    screen: TO_MENU + '3\n' + ANSWER_REST + END_NOTICE,
+  },
+  {
+    name: 'Ctrl-D on an empty line ends the input, and the game runs to its end',
+    async keys(page) {
+      const before = await state(page);
+      await page.keyboard.press('Control+D');
+      assert.equal((await settle(page, before)).state, 'over');
+    },
+    screen: [TITLE_SCREEN, ...PROLOGUE_PAGES, SEPARATOR_LINE, MENU, END_NOTICE].join(''),
+  },
+];
+
+for (const { name, keys, screen } of typingCases) {
+  test(`typing as on a terminal: ${name}`, () =>
+    withGame(TALL, async (page) => {
+      await keys(page);
+      assert.equal(await screenText(page), shown(screen));
+    }));
+}
+
+test('a narrow window still gets the 82 columns of the option line, full-width characters two cells each', () =>
+  withGame({ width: 480, height: 700 }, async (page) => {
+    const before = await state(page);
+    await page.keyboard.press('Control+D');
+    await settle(page, before);
+    // The painted width of a row's text, in cells of the 52 slashes' row.
+    const widths = await page.$$eval('.xterm-rows > div', (rows) =>
+      rows.map((row) => {
+        const range = document.createRange();
+        range.selectNodeContents(row);
+        return { text: row.textContent.replaceAll('\u00a0', ' ').trimEnd(), width: range.getBoundingClientRect().width };
+      }),
+    );
+    const options = widths.find((row) => row.text === MENU_OPTIONS.split('\n')[0]);
+    const slashes = widths.find((row) => row.text === SEPARATOR_LINE.trimEnd());
+    assert.ok(options, 'the option line is on one row');
+    assert.ok(Math.abs((options.width / slashes.width) * 52 - 82) < 0.5, `option line: ${options.width} px, slashes: ${slashes.width} px`);
+  }));
+
+test('a click anywhere on the page gives the keyboard back to the terminal', () =>
+  withGame(TALL, async (page) => {
+    await page.evaluate(() => document.activeElement.blur());
+    await page.click('footer');
+    assert.ok(await isFocused(page, '.xterm-helper-textarea'));
+    await enterLine(page);
+    assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
+  }));
