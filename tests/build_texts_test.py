@@ -114,17 +114,27 @@ class ReadingTexts(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertIn(f"{path}:3: error: the file is not UTF-8", result.stderr)
 
-    def test_generated_source_is_ascii_and_unchanged_files_are_left_alone(self):
+    def test_generated_source_is_plain_ascii_whatever_the_names(self):
+        """Pins: the generated source holds no byte a compiler could read in
+        another code page, nor a line end that would turn a comment into code,
+        whatever the file's name and the comments hold."""
+        comments = ["# ヴ is no ASCII", "# a carriage\rreturn = 1;", "# ends in a backslash \\"]
         with tempfile.TemporaryDirectory() as directory:
-            path = write_file(directory, "t.texts", "# ヴ is no ASCII\n[T]\n|ヴ\\n\n")
+            path = write_file(directory, "テキスト.texts", "".join(f"{c}\n[T{i}]\n|ヴ\\n\n" for i, c in enumerate(comments)))
             self.assertEqual(run_generator(directory, path).returncode, 0)
-            source = os.path.join(directory, "t.cpp")
-            with open(source, "rb") as file:
+            with open(os.path.join(directory, "t.cpp"), "rb") as file:
                 generated = file.read()
-            self.assertTrue(generated.isascii())
+            self.assertTrue(all(32 <= byte < 127 or byte == 10 for byte in generated))
+            self.assertNotIn(b"\\\n", generated)
             self.assertIn(b'{"\\x83\\x94\\x0a",\n     3}', generated)
             self.assertIn(b'{"\\xe3\\x83\\xb4\\x0a",\n     4}', generated)
             self.assertIn(b'{L"\\x30f4\\x000a",\n     2}', generated)
+
+    def test_unchanged_files_are_left_alone(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_file(directory, "t.texts", "[T]\n|ヴ\\n\n")
+            self.assertEqual(run_generator(directory, path).returncode, 0)
+            source = os.path.join(directory, "t.cpp")
             before = os.stat(source).st_mtime_ns
             os.utime(source, ns=(before - 10**9, before - 10**9))
             self.assertEqual(run_generator(directory, path).returncode, 0)

@@ -5,6 +5,12 @@
 # Usage: tools/web_check.sh (from anywhere)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The browser driver that the tests use needs Node.js 20 or later.
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if ((node_major < 20)); then
+  echo "web: the page's tests need Node.js 20 or later; this machine has $(node --version)"
+  exit 1
+fi
 rm -rf build-web
 
 # (set -e does not stop at a failure inside an && list, hence the exits.)

@@ -112,15 +112,18 @@
     });
   }
 
-  // The cells a character takes on the screen: two for the wide East Asian
-  // characters, none for a combining mark.
+  // The cells a character takes on the screen, as the terminal counts them
+  // (its Unicode 6 widths): two for the wide East Asian characters, none for
+  // a combining mark or a format character, one for the rest.
   function cellsOf(character) {
     const c = character.codePointAt(0);
-    if (/\p{M}/u.test(character) || c === 0x200b) {
+    if (/[\p{Mn}\p{Me}\p{Cf}]/u.test(character) || (c >= 0x1160 && c <= 0x11ff)) {
       return 0;
     }
     const wide =
       (c >= 0x1100 && c <= 0x115f) ||
+      c === 0x2329 ||
+      c === 0x232a ||
       (c >= 0x2e80 && c <= 0xa4cf && c !== 0x303f) ||
       (c >= 0xac00 && c <= 0xd7a3) ||
       (c >= 0xf900 && c <= 0xfaff) ||
@@ -128,9 +131,8 @@
       (c >= 0xfe30 && c <= 0xfe6f) ||
       (c >= 0xff00 && c <= 0xff60) ||
       (c >= 0xffe0 && c <= 0xffe6) ||
-      (c >= 0x1f300 && c <= 0x1f64f) ||
-      (c >= 0x1f900 && c <= 0x1f9ff) ||
-      (c >= 0x20000 && c <= 0x3fffd);
+      (c >= 0x20000 && c <= 0x2fffd) ||
+      (c >= 0x30000 && c <= 0x3fffd);
     return wide ? 2 : 1;
   }
 

@@ -3,9 +3,14 @@
 // page; a pipe or a file gets the Shift_JIS bytes through the C runtime's
 // text mode, which turns each LF into CR LF (and, reading, CR LF into LF).
 //
-// Console handles and pipes are always blocking on Windows: a read waits for
-// the player and a write for the reader, so nothing here needs to sleep and
-// retry as the POSIX console does for descriptors left non-blocking.
+// Console handles and pipes are blocking on Windows: a read waits for the
+// player and a write for the reader, so nothing here needs to sleep and retry
+// as the POSIX console does for descriptors left non-blocking. (Only the
+// long-superseded PIPE_NOWAIT mode of named pipes would differ.)
+// Without NOMINMAX, <windows.h> defines min and max as macros.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <io.h>
 #include <windows.h>
 
