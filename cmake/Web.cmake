@@ -69,7 +69,7 @@ foreach(file tests/harness.mjs tests/play.test.mjs tests/budget.test.mjs bench.m
 endforeach()
 foreach(test play budget)
   add_test(NAME web.${test}
-           COMMAND ${VARNESHIKA_NODE} --test-reporter=spec ${web_build}/tests/${test}.test.mjs $<TARGET_FILE:varneshika>)
+           COMMAND ${VARNESHIKA_NODE} ${web_build}/tests/${test}.test.mjs $<TARGET_FILE:varneshika>)
   set_tests_properties(web.${test} PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 180)
 endforeach()
 

@@ -11,9 +11,9 @@ import unittest
 
 sys.dont_write_bytecode = True
 GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "build_texts.py")
-spec = importlib.util.spec_from_file_location("build_texts", GENERATOR)
-build_texts = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(build_texts)
+module_spec = importlib.util.spec_from_file_location("build_texts", GENERATOR)
+build_texts = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(build_texts)
 
 
 def write_file(directory, name, content, newline="\n"):
