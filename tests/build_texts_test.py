@@ -86,6 +86,7 @@ class ReadingTexts(unittest.TestCase):
             ("[T]\n|\uf8f0\n", 2, "T: U+F8F0 '\uf8f0' would become the private-use single byte A0"),
             ("[T]\n|\x80\n", 2, "T: U+0080 is a control character"),
             ("[T]\n|tab\there\n", 2, "T: U+0009 is a control character"),
+            ("[T]\n|zero\u200bwidth\n", 2, "T: U+200B is an invisible format character"),
             ("[T]\n|a\\nb\n", 2, "T: U+005C '\\': a backslash may only end a line"),
             ("[T]\n|no break\n|then more\n", 3, 'T: only the last line of a text may end without "\\n"'),
             ("[T]\n|\n", 2, 'T: an empty line needs its "\\n"'),

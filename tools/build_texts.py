@@ -88,7 +88,7 @@ def shift_jis(character):
 def describe(character):
     """U+XXXX and the character itself, where it can be shown."""
     code = f"U+{ord(character):04X}"
-    return code if unicodedata.category(character) in ("Cc", "Cs", "Zl", "Zp") else f"{code} '{character}'"
+    return code if unicodedata.category(character) in ("Cc", "Cf", "Cs", "Zl", "Zp") else f"{code} '{character}'"
 
 
 class Entry:
@@ -113,12 +113,14 @@ def check_content(entry, number, content):
     """Refuses what a text line cannot hold: control characters, a backslash
     (other than in its closing "\\n"), and characters without a usable
     Shift_JIS form."""
-    for column, character in enumerate(content, start=2):
+    for character in content:
         where = f"{entry.label()}: {describe(character)}"
         if character == "\\":
             raise TextError(entry.path, number, f'{where}: a backslash may only end a line, as "\\n"')
-        if unicodedata.category(character) in ("Cc", "Cf", "Zl", "Zp"):
+        if unicodedata.category(character) == "Cc":
             raise TextError(entry.path, number, f"{where} is a control character")
+        if unicodedata.category(character) in ("Cf", "Zl", "Zp"):
+            raise TextError(entry.path, number, f"{where} is an invisible format character")
         try:
             shift_jis(character)
         except ValueError as fault:
