@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Measures one scripted run of the game (Enter at every wait, "3", Enter)
-# beside the baseline, the least any program can do for the same run, and
+# Measures one scripted run of the game (the standard run of
+# tests/transcripts/full_run.keys: Enter at every wait, "3", Enter) beside the
+# baseline, the least any program can do for the same run, and
 # the same run on a UTF-8 terminal beside the run on a pipe, and prints the
 # figures with their goals. Fails only on facts that do not depend on the
 # machine: a heap allocation, more writes than texts, or a text converter
 # linked into the game.
-# Usage: bench/bench.sh GAME BASELINE
+# Usage: bench/bench.sh GAME BASELINE TEXTS_JSON   (CXX: the compiler, for
+# the system's own number of the read call)
 set -euo pipefail
 game=$1
 baseline=$2
+texts_json=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-script="$work/script"
-{ printf '\n%.0s' {1..16}; printf '3\n\n'; } >"$script"
+script="$(dirname "$0")/../tests/transcripts/full_run.keys"
 terminal="$(dirname "$0")/on_terminal.py"
-texts=21  # title, 15 pages, separator, headline, options, answer, end notice
+# The number of texts the standard run writes, one write each: every page, and
+# these around them.
+texts=$(python3 - "$texts_json" <<'COUNT'
+import json, sys
+texts = json.load(open(sys.argv[1]))["texts"]
+around = ["TITLE_SCREEN", "SEPARATOR_LINE", "MENU_HEADLINE", "MENU_OPTIONS", "ANSWER_REST", "END_NOTICE"]
+assert all(name in texts for name in around)
+print(len(texts["PROLOGUE_PAGES"]) + len(around))
+COUNT
+)
+# What /proc/PID/syscall starts with while the program sleeps in read(0, ...).
+read_call=$(printf '#include <sys/syscall.h>\nSYS_read\n' | "${CXX:-c++}" -E -P -x c++ - | tail -n 1)
+asleep_in_read="$read_call 0x0 "
 runs=7
 
 # Runs a command with the script as its input: "on pipe COMMAND..." on
@@ -54,7 +68,7 @@ peak_once() {
   head -c -1 "$script" >&7
   # Done when the whole output but nothing of the last Enter is there, and
   # the program sleeps in read(0).
-  until [[ $(stat -c %s "$out") == "$expected_size" && $(cat "/proc/$pid/syscall" 2>/dev/null) == "0 0x0 "* ]]; do
+  until [[ $(stat -c %s "$out") == "$expected_size" && $(cat "/proc/$pid/syscall" 2>/dev/null) == "$asleep_in_read"* ]]; do
     sleep 0.01
   done
   hwm=$(awk '/VmHWM:/ { print $2 }' "/proc/$pid/status")
@@ -78,7 +92,7 @@ waiting_cpu() {
   "$1" <"$fifo" >/dev/null &
   pid=$!
   exec 8>"$fifo"
-  until [[ $(cat "/proc/$pid/syscall" 2>/dev/null) == "0 0x0 "* ]]; do sleep 0.01; done
+  until [[ $(cat "/proc/$pid/syscall" 2>/dev/null) == "$asleep_in_read"* ]]; do sleep 0.01; done
   before=$(awk '{ print $1 }' "/proc/$pid/schedstat")
   sleep 1
   after=$(awk '{ print $1 }' "/proc/$pid/schedstat")

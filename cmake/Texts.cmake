@@ -1,38 +1,63 @@
 # The game's texts are written in UTF-8 text files (src/**/*.texts) and built
 # into C++ by tools/build_texts.py, in each form the game shows them in.
 #
-#   varneshika_add_texts(TARGET HEADER TEXT_FILE...)
+#   varneshika_add_texts(TARGET
+#     MODULE HEADER TEXT_FILE... [MODULE HEADER TEXT_FILE...]
+#     [CATALOG HEADER] [JSON FILE])
 #
-# generates HEADER (as the sources include it, e.g. "menu/menu_texts.h") and
-# its source in the build tree from the text files, again whenever a text file
-# or the generator changes, and adds them to TARGET. A text that cannot be
-# shown right stops the build with its file, line and character.
+# generates each module's HEADER (as the sources include it, e.g.
+# "menu/menu_texts.h") and its source in the build tree from its text files,
+# again whenever a text file or the generator changes, and adds them to
+# TARGET. CATALOG adds a table of every text, for the tests; JSON writes the
+# texts for the web page's tests. A text that cannot be shown right, or a
+# line wider than VARNESHIKA_COLUMNS, stops the build with its file and line.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The widest line a text may have, in terminal columns (a wide character takes
+# two): the menu's option line, which the screen must hold on one row.
+set(VARNESHIKA_COLUMNS 82)
 
 set(VARNESHIKA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(VARNESHIKA_TEXT_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/build_texts.py)
 cmake_path(NORMAL_PATH VARNESHIKA_TEXT_GENERATOR)
 
-function(varneshika_add_texts target header)
-  set(files ${ARGN})
-  string(REGEX REPLACE "\\.h$" ".cpp" source ${header})
-  set(header_path ${VARNESHIKA_GENERATED_DIR}/${header})
-  set(source_path ${VARNESHIKA_GENERATED_DIR}/${source})
-  cmake_path(GET header_path PARENT_PATH directory)
-  file(MAKE_DIRECTORY ${directory})
+function(varneshika_add_texts target)
+  set(arguments --columns ${VARNESHIKA_COLUMNS} --out ${VARNESHIKA_GENERATED_DIR})
+  set(outputs)
   set(inputs)
-  foreach(file IN LISTS files)
-    list(APPEND inputs ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  set(expect)
+  foreach(word IN LISTS ARGN)
+    if(word MATCHES "^(MODULE|CATALOG|JSON)$")
+      set(expect ${word})
+      set(header)
+      continue()
+    endif()
+    if(expect STREQUAL "JSON")
+      list(APPEND arguments --json ${word})
+      list(APPEND outputs ${word})
+    elseif(NOT header)
+      # The first word after MODULE or CATALOG: a header, and its source.
+      set(header ${word})
+      string(REGEX REPLACE "\\.h$" ".cpp" source ${header})
+      string(TOLOWER "--${expect}" option)
+      list(APPEND arguments ${option} ${header})
+      list(APPEND outputs ${VARNESHIKA_GENERATED_DIR}/${header} ${VARNESHIKA_GENERATED_DIR}/${source})
+    elseif(expect STREQUAL "MODULE")
+      list(APPEND arguments ${word})
+      list(APPEND inputs ${CMAKE_CURRENT_SOURCE_DIR}/${word})
+    else()
+      message(FATAL_ERROR "varneshika_add_texts: ${expect} takes one name, not also ${word}")
+    endif()
   endforeach()
   add_custom_command(
-    OUTPUT ${header_path} ${source_path}
-    COMMAND Python3::Interpreter ${VARNESHIKA_TEXT_GENERATOR}
-            --header ${header_path} --source ${source_path} --include ${header} ${files}
+    OUTPUT ${outputs}
+    COMMAND Python3::Interpreter ${VARNESHIKA_TEXT_GENERATOR} ${arguments}
     DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${inputs}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    COMMENT "Building the texts of ${header}"
+    COMMENT "Building the game's texts"
     VERBATIM)
-  target_sources(${target} PRIVATE ${source_path} ${header_path})
+  list(FILTER outputs INCLUDE REGEX "\\.(h|cpp)$")
+  target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PUBLIC ${VARNESHIKA_GENERATED_DIR})
 endfunction()

@@ -3,6 +3,7 @@
 it reads a text file, and the faults that stop the build."""
 
 import importlib.util
+import json
 import os
 import subprocess
 import sys
@@ -23,10 +24,10 @@ def write_file(directory, name, content, newline="\n"):
     return path
 
 
-def run_generator(directory, *paths):
+def run_generator(directory, *paths, columns=82, extra=()):
     return subprocess.run(
-        [sys.executable, "-B", GENERATOR, "--header", os.path.join(directory, "t.h"),
-         "--source", os.path.join(directory, "t.cpp"), "--include", "t.h", *paths],
+        [sys.executable, "-B", GENERATOR, "--columns", str(columns), "--out", directory, *extra,
+         "--module", "t.h", *paths],
         capture_output=True, text=True, check=False)
 
 
@@ -63,6 +64,26 @@ class EncodingRule(unittest.TestCase):
             self.assertEqual(build_texts.shift_jis(character).hex(), expected, f"U+{ord(character):04X}")
 
 
+class Columns(unittest.TestCase):
+    def test_wide_characters_take_two_columns(self):
+        cases = {
+            "1.探検": 6,
+            "PUSH　ANY": 9,  # the ideographic space is wide
+            "ｱｲｳ": 3,  # half-width katakana take one each
+            "ＡＢ３": 6,  # full-width letters and digits take two
+            "...": 3,
+            "か\u3099": 2,  # a combining mark takes none
+        }
+        for line, width in cases.items():
+            self.assertEqual(build_texts.cells(line), width, line)
+
+    def test_the_limit_is_the_widest_line_allowed(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_file(directory, "t.texts", "[T]\n|" + "あ" * 41 + "\n")
+            self.assertEqual(run_generator(directory, path, columns=82).returncode, 0)
+            self.assertEqual(run_generator(directory, path, columns=81).returncode, 1)
+
+
 class ReadingTexts(unittest.TestCase):
     def test_line_breaks_are_where_the_file_says(self):
         source = ("# head of file\n\n# the first\n[FIRST]\n|\\n\n|a　b\\n\n|end\n\n"
@@ -96,6 +117,7 @@ class ReadingTexts(unittest.TestCase):
             ("[T]\n|a\n[T]\n|b\n", 3, "T is already defined at"),
             ("[P 1]\n|a\n[P 3]\n|c\n", 3, "P has no entry 2"),
             ("[P]\n|a\n[P 1]\n|c\n", 3, "P is already a single text"),
+            ("[W]\n|ok\\n\n|" + "あ" * 41 + ".\\n\n", 3, "W: the line takes 83 columns, more than the 82 of a screen line"),
         ]
         with tempfile.TemporaryDirectory() as directory:
             for source, line, message in cases:
@@ -130,6 +152,40 @@ class ReadingTexts(unittest.TestCase):
             self.assertIn(b'{"\\x83\\x94\\x0a",\n     3}', generated)
             self.assertIn(b'{"\\xe3\\x83\\xb4\\x0a",\n     4}', generated)
             self.assertIn(b'{L"\\x30f4\\x000a",\n     2}', generated)
+
+    def test_catalog_and_json_hold_every_text_of_every_module(self):
+        with tempfile.TemporaryDirectory() as directory:
+            first = write_file(directory, "a.texts", "[ONE]\n|ヴ\\n\n[PAGE 2]\n|b\n[PAGE 1]\n|a\n")
+            second = write_file(directory, "b.texts", "[TWO]\n|2\n")
+            json_path = os.path.join(directory, "texts.json")
+            result = subprocess.run(
+                [sys.executable, "-B", GENERATOR, "--columns", "82", "--out", directory, "--catalog", "all.h",
+                 "--json", json_path, "--module", "a/a_texts.h", first, "--module", "b/b_texts.h", second],
+                capture_output=True, text=True, check=False)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(json_path, encoding="ascii") as file:
+                self.assertEqual(json.load(file),
+                                 {"columns": 82, "texts": {"ONE": "ヴ\n", "PAGE": ["a", "b"], "TWO": "2"}})
+            with open(os.path.join(directory, "all.cpp"), encoding="ascii") as file:
+                catalog = file.read()
+            self.assertIn('#include "a/a_texts.h"', catalog)
+            self.assertIn('#include "b/b_texts.h"', catalog)
+            for row in (f'{{"ONE", "{first}:1", ONE}}', f'{{"PAGE 1", "{first}:5", PAGE[0]}}',
+                        f'{{"PAGE 2", "{first}:3", PAGE[1]}}', f'{{"TWO", "{second}:1", TWO}}'):
+                self.assertIn(row, catalog)
+            with open(os.path.join(directory, "all.h"), encoding="ascii") as file:
+                self.assertIn("extern const CatalogEntry ALL_TEXTS[4];", file.read())
+
+    def test_a_name_given_in_two_modules(self):
+        with tempfile.TemporaryDirectory() as directory:
+            first = write_file(directory, "a.texts", "[ONE]\n|a\n")
+            second = write_file(directory, "b.texts", "\n[ONE]\n|b\n")
+            result = subprocess.run(
+                [sys.executable, "-B", GENERATOR, "--columns", "82", "--out", directory,
+                 "--module", "a.h", first, "--module", "b.h", second],
+                capture_output=True, text=True, check=False)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(f"{second}:2: error: ONE is already defined at {first}:1", result.stderr)
 
     def test_unchanged_files_are_left_alone(self):
         with tempfile.TemporaryDirectory() as directory:

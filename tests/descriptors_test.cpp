@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
+#include "harness/encoding.h"
+#include "harness/game.h"
+#include "harness/measure.h"
+#include "harness/run.h"
 #include "texts.h"
 
 using play::crlf;
@@ -18,20 +21,14 @@ using play::sjis;
 
 namespace {
 
-// Enter at every wait, 3, Enter: one entry per step.
-const std::vector<std::string> script = [] {
-    std::vector<std::string> steps(16, "\n");
-    steps.emplace_back("3\n");
-    steps.emplace_back("\n");
-    return steps;
-}();
+const std::vector<std::string> script = play::standard_run();
 
 // Plays the script one step at a time; returns what each step released.
 std::vector<std::string> play_steps(play::Game& game)
 {
     std::vector<std::string> released{play::take_output(game)};
     for (const std::string& step : script) {
-        released.push_back(play::send(game, step));
+        released.push_back(play::send_until_read(game, step));
     }
     EXPECT_EQ(play::exit_code(game), 0);
     released.back() += play::take_output(game);
@@ -79,7 +76,7 @@ TEST(NonBlocking, IdleInputSleepsThenPlaysExactly)
         EXPECT_EQ(after.timeslices, before.timeslices) << "the game woke while nobody typed";
         EXPECT_EQ(after.nanoseconds, before.nanoseconds);
         ASSERT_FALSE(game.exited) << "the game did not wait for a key";
-        EXPECT_EQ(play::press(game, ""), "") << "the game went on while nobody typed";
+        EXPECT_EQ(play::send_until_idle(game, ""), "") << "the game went on while nobody typed";
 
         play::Game reference = play::start(blocking);
         std::vector<std::string> steps = play_steps(game);
@@ -97,7 +94,7 @@ TEST(NonBlocking, FullPipeReadLateGetsEveryByte)
     EXPECT_FALSE(game.exited);
     std::string out = play::take_output(game);
     for (const std::string& step : script) {
-        out += play::send(game, step);
+        out += play::send_until_read(game, step);
     }
     EXPECT_EQ(play::exit_code(game), 0);
     out += play::take_output(game);
@@ -112,17 +109,17 @@ TEST(NonBlocking, PausedTerminalGetsEveryByte)
     const play::Options options{.terminal = true, .environment = {"LANG=C.UTF-8"}, .nonblocking_output = true};
     play::Game game = play::start(options);
     std::string screen = play::take_output(game);
-    screen += play::send(game, "\n");
-    screen += play::press(game, "\x13");  // Ctrl-S
+    screen += play::send_until_read(game, script[0]);
+    screen += play::send_until_idle(game, "\x13");  // Ctrl-S
     // The game takes one Enter and then waits for the paused screen; the
     // next two wait in the terminal.
-    screen += play::send(game, "\n");
+    screen += play::send_until_read(game, script[1]);
     EXPECT_FALSE(game.exited);
-    screen += play::press(game, "\n\n");
-    screen += play::press(game, "\x11");  // Ctrl-Q
+    screen += play::send_until_idle(game, script[2] + script[3]);
+    screen += play::send_until_idle(game, "\x11");  // Ctrl-Q
     screen += play::wait_for_input(game);
     for (std::size_t step = 4; step < script.size(); ++step) {
-        screen += play::send(game, script[step]);
+        screen += play::send_until_read(game, script[step]);
     }
     EXPECT_EQ(play::exit_code(game), 0);
     screen += play::take_output(game);

@@ -10,7 +10,6 @@ namespace {
 std::vector<std::string> input;
 std::size_t delivered = 0;
 std::size_t calls = 0;
-std::string output;
 
 }  // namespace
 
@@ -26,11 +25,6 @@ void set_input(std::vector<std::string> deliveries)
 std::size_t reads()
 {
     return calls;
-}
-
-const std::string& shown()
-{
-    return output;
 }
 
 }  // namespace fake
@@ -53,7 +47,4 @@ std::size_t read_input(char* buffer, std::size_t size)
     return count;
 }
 
-void show_text(const Text& text)
-{
-    output.append(text.utf8);
-}
+void show_text(const Text&) {}

@@ -1,5 +1,5 @@
 // A platform for testing the console's logic in process: input is handed
-// over in the pieces a test chooses, and texts are kept.
+// over in the pieces a test chooses, and texts go nowhere.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,5 @@ void set_input(std::vector<std::string> deliveries);
 
 // How often read_input has been called.
 std::size_t reads();
-
-// Every text shown so far, as UTF-8.
-const std::string& shown();
 
 }  // namespace fake

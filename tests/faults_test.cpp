@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "harness/encoding.h"
+#include "harness/game.h"
+#include "harness/measure.h"
+#include "harness/run.h"
 #include "texts.h"
 
 using play::sjis;
@@ -33,11 +36,19 @@ std::size_t count(const std::string& text, const std::string& part)
     return n;
 }
 
-const std::string to_menu = repeat("\n", 16);
+const std::string to_menu = repeat("\n", play::waits_before_menu);
 
-// Sixteen keys that are no Enter: NUL, controls, lone lead and trail bytes.
-const std::string any_bytes{'\0',   '\x80', '\xFF', '\x81', '\x9F', '\xE0', '\xFC', '\0',
-                            '\xA1', '\x40', '\0',   '\x7F', '\x01', '\x1B', '\x83', '\x0A'};
+// A key for every wait before the menu, the last an Enter and the others
+// none: NUL, controls, lone lead and trail bytes.
+const std::string any_bytes = [] {
+    const std::string pool{'\0',   '\x80', '\xFF', '\x81', '\x9F', '\xE0', '\xFC', '\0',
+                           '\xA1', '\x40', '\0',   '\x7F', '\x01', '\x1B', '\x83'};
+    std::string keys;
+    for (std::size_t key = 0; key + 1 < play::waits_before_menu; ++key) {
+        keys += pool[key % pool.size()];
+    }
+    return keys + '\n';
+}();
 
 struct Fault {
     std::string what;
@@ -53,9 +64,10 @@ struct Fault {
 std::vector<Fault> matrix()
 {
     std::vector<Fault> rows;
-    for (int enters = 0; enters <= 17; ++enters) {
+    // Every wait before the menu, and the menu's own.
+    for (std::size_t enters = 0; enters <= play::waits_before_menu + 1; ++enters) {
         rows.push_back({.what = "input ends after " + std::to_string(enters) + " Enters",
-                        .script = repeat("\n", static_cast<std::size_t>(enters)),
+                        .script = repeat("\n", enters),
                         .as_unattended = true});
     }
     rows.insert(
@@ -117,14 +129,14 @@ std::vector<Fault> matrix()
              .script = any_bytes + "3\n",
              .answer = text::rest},
             {.what = "CR LF line ends",
-             .script = repeat("\r\n", 16) + "5\r\n3\r\n",
+             .script = repeat("\r\n", play::waits_before_menu) + "5\r\n3\r\n",
              .not_implemented = 1,
              .answer = text::rest},
             {.what = "CR LF line ends with a letter",
-             .script = repeat("\r\n", 16) + "x\r\n3\r\n",
+             .script = repeat("\r\n", play::waits_before_menu) + "x\r\n3\r\n",
              .not_implemented = 1,
              .answer = text::rest},
-            {.what = "CR LF line ends, input ending at the menu", .script = repeat("\r\n", 16)},
+            {.what = "CR LF line ends, input ending at the menu", .script = repeat("\r\n", play::waits_before_menu)},
         });
     return rows;
 }
@@ -141,8 +153,8 @@ TEST(Faults, EveryFaultEndsNormally)
         play::Game game = play::start(f.options);
         std::string out = play::take_output(game);
         [[maybe_unused]] long peak = -1;
-        if (game.input >= 0) {
-            out += play::send(game, f.script);
+        if (game.input.is_open()) {
+            out += play::send_until_read(game, f.script);
             peak = play::peak_memory_kib(game);
             out += play::end_input(game);
         }

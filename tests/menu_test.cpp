@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "harness/encoding.h"
+#include "harness/game.h"
+#include "harness/run.h"
 #include "texts.h"
 
 using play::sjis;
@@ -16,8 +18,8 @@ play::Game at_menu()
 {
     play::Game game = play::start();
     std::string out;
-    for (int wait = 0; wait < 16; ++wait) {
-        out = play::send(game, "\n");
+    for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
+        out = play::send_until_read(game, "\n");
     }
     EXPECT_EQ(out, sjis(text::separator) + sjis(text::menu));
     return game;
@@ -86,16 +88,16 @@ TEST(Menu, EntriesAndAnswers)
         SCOPED_TRACE(c.what);
         play::Game game = at_menu();
         for (const Step& step : c.steps) {
-            EXPECT_EQ(play::send(game, step.typed), sjis(step.seen)) << "typed: " << step.typed;
+            EXPECT_EQ(play::send_until_read(game, step.typed), sjis(step.seen)) << "typed: " << step.typed;
         }
         switch (c.then) {
         case Then::menu:
             ASSERT_FALSE(game.exited);
-            EXPECT_EQ(play::send(game, "3\n"), sjis(ended_rest));
+            EXPECT_EQ(play::send_until_read(game, "3\n"), sjis(ended_rest));
             [[fallthrough]];
         case Then::last_enter:
             ASSERT_FALSE(game.exited);
-            EXPECT_EQ(play::send(game, "\n"), "");
+            EXPECT_EQ(play::send_until_read(game, "\n"), "");
             [[fallthrough]];
         case Then::exited:
             EXPECT_TRUE(game.exited);

@@ -6,40 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "texts.h"
+#include "harness/encoding.h"
+#include "harness/run.h"
 
 namespace {
-
-// The fifteen pages as Shift_JIS bytes, split where the Enters fell.
-std::vector<std::string> prologue_pages()
-{
-    play::Game game = play::start();
-    EXPECT_EQ(play::take_output(game), play::sjis(text::title));
-    std::vector<std::string> pages;
-    for (;;) {
-        std::string out = play::send(game, "\n");
-        if (out.rfind(play::sjis(text::separator), 0) == 0 || game.exited) {
-            break;
-        }
-        pages.push_back(out);
-    }
-    return pages;
-}
 
 // Lines as a reader counts them: a leading line break makes an empty first
 // line, and a final line counts whether or not it ends with a break.
 std::vector<std::string> lines_of(const std::string& page)
 {
-    std::vector<std::string> lines;
-    std::string::size_type from = 0;
-    while (from < page.size()) {
-        auto end = page.find('\n', from);
-        if (end == std::string::npos) {
-            end = page.size();
-        }
-        lines.push_back(page.substr(from, end - from));
-        from = end + 1;
+    std::vector<std::string> lines = play::lines(page);
+    if (page.ends_with('\n')) {
+        lines.pop_back();
     }
     return lines;
 }
@@ -78,9 +56,11 @@ const std::vector<Shape> shapes = {
 
 }  // namespace
 
-TEST(Prologue, FifteenPagesOfTheirOwnShape)
+// The table above is the tests' own account of the story's pages, apart from
+// the game's text file on purpose.
+TEST(Prologue, EveryPageOfItsOwnShape)
 {
-    const std::vector<std::string> pages = prologue_pages();
+    const std::vector<std::string> pages = play::prologue_pages();
     ASSERT_EQ(pages.size(), shapes.size());
     for (const Shape& shape : shapes) {
         SCOPED_TRACE("page " + std::to_string(shape.page));
@@ -105,7 +85,7 @@ TEST(Prologue, FifteenPagesOfTheirOwnShape)
 // punctuation but the pauses of full stops and the one "???".
 TEST(Prologue, FullWidthThroughout)
 {
-    for (const std::string& bytes : prologue_pages()) {
+    for (const std::string& bytes : play::prologue_pages()) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto byte = static_cast<unsigned char>(bytes[i]);
             if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "harness/encoding.h"
+#include "harness/game.h"
+#include "harness/run.h"
 #include "texts.h"
 
 using play::crlf;
@@ -13,53 +15,32 @@ using play::sjis;
 
 namespace {
 
-// A full run on a terminal, one key at a time: Enter at every wait, 3, Enter.
+// A full run on a terminal, one key at a time: the standard run.
 std::string terminal_run(const std::vector<std::string>& environment)
 {
     play::Game game = play::start({.terminal = true, .environment = environment});
     std::string screen = play::take_output(game);
-    for (int wait = 0; wait < 16; ++wait) {
-        screen += play::send(game, "\n");
+    for (const std::string& step : play::standard_run()) {
+        screen += play::send_until_read(game, step);
     }
-    screen += play::send(game, "3\n");
-    screen += play::send(game, "\n");
     EXPECT_EQ(play::exit_code(game), 0);
     EXPECT_EQ(game.error_output, "");
     return screen + play::take_output(game);
 }
 
-// The prologue pages as the program writes them on a pipe.
-std::vector<std::string> pages_on_a_pipe()
-{
-    play::Game game = play::start();
-    EXPECT_EQ(play::take_output(game), play::sjis(text::title));
-    std::vector<std::string> pages;
-    for (int page = 0; page < 15; ++page) {
-        pages.push_back(play::send(game, "\n"));
-    }
-    return pages;
-}
-
 std::vector<std::string> screen_lines(const std::string& screen)
 {
-    std::vector<std::string> lines;
-    std::string::size_type from = 0;
-    for (auto end = screen.find("\r\n"); end != std::string::npos; end = screen.find("\r\n", from)) {
-        lines.push_back(screen.substr(from, end - from));
-        from = end + 2;
-    }
-    lines.push_back(screen.substr(from));
-    return lines;
+    return play::lines(screen, "\r\n");
 }
 
 }  // namespace
 
 // Pins: after a page that ends its last line the echoed Enter leaves an empty
-// line; after one that does not (2, 6, 10, 15) the next text starts right below.
+// line; after one that does not the next text starts right below.
 TEST(Terminal, EchoedEnterLaysOutThePages)
 {
-    const std::vector<std::string> pages = pages_on_a_pipe();
-    ASSERT_EQ(pages.size(), 15u);
+    const std::vector<std::string> pages = play::prologue_pages();
+    ASSERT_EQ(pages.size(), play::prologue_length);
     const std::vector<std::string> lines = screen_lines(terminal_run({"LANG=C"}));
     // A text that starts at the beginning of screen line `start` leaves the
     // cursor on its own last screen line; the echoed Enter moves it one down.
@@ -73,9 +54,10 @@ TEST(Terminal, EchoedEnterLaysOutThePages)
         for (std::size_t i = 0; i < own.size(); ++i) {
             EXPECT_EQ(lines[start + i], own[i]) << "screen line " << start + i;
         }
-        const bool right_below = page == 2 || page == 6 || page == 10 || page == 15;
+        const bool right_below = !pages[p].ends_with('\n');
         EXPECT_EQ(lines[next - 1].empty(), !right_below) << "the line above the next text";
-        const std::string following = p + 1 < pages.size() ? screen_lines(crlf(pages[p + 1]))[0] : std::string(52, '/');
+        const std::string following =
+            p + 1 < pages.size() ? screen_lines(crlf(pages[p + 1]))[0] : screen_lines(crlf(sjis(text::separator)))[0];
         EXPECT_EQ(lines[next], following) << "the next text";
         start = next;
     }
@@ -121,7 +103,7 @@ TEST(Terminal, TitleFollowsTheLocale)
 TEST(Terminal, WholeRunConvertedOnUtf8Terminal)
 {
     std::string expected = crlf(text::title) + "\r\n";
-    for (const std::string& page : pages_on_a_pipe()) {
+    for (const std::string& page : play::prologue_pages()) {
         expected += crlf(play::utf8(page)) + "\r\n";
     }
     expected +=

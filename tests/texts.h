@@ -1,4 +1,9 @@
 // What the player must see, as readable UTF-8; compare through play::sjis().
+//
+// These are the tests' own copies, written out on purpose apart from the
+// game's text files: a text changed there by mistake must fail here, not be
+// taken over by the tests. (Counts, such as the number of pages, do come from
+// the game's build; the transcripts are independent in the same way.)
 #pragma once
 
 namespace text {

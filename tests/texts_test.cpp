@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "all_texts.h"
 #include "menu/menu_texts.h"
 #include "scenario/scenario_texts.h"
 
@@ -29,16 +30,6 @@ std::string to_shift_jis(std::string_view utf8)
     return out;
 }
 
-std::vector<const Text*> every_text()
-{
-    std::vector<const Text*> all{&TITLE_SCREEN,   &SEPARATOR_LINE, &END_NOTICE,  &MENU_HEADLINE,         &MENU_OPTIONS,
-                                 &ANSWER_EXPLORE, &ANSWER_MOVE,    &ANSWER_REST, &ANSWER_NOT_IMPLEMENTED};
-    for (const Text& page : PROLOGUE_PAGES) {
-        all.push_back(&page);
-    }
-    return all;
-}
-
 std::vector<unsigned> bytes_of(std::string_view text, std::size_t count)
 {
     std::vector<unsigned> bytes;
@@ -50,15 +41,16 @@ std::vector<unsigned> bytes_of(std::string_view text, std::size_t count)
 
 }  // namespace
 
-// Pins: the Shift_JIS and UTF-8 forms say the same, byte for byte as glibc
-// converts, and no text holds a CR or a NUL.
+// Pins: for every text the build made, the Shift_JIS and UTF-8 forms say the
+// same, byte for byte as glibc converts, and no text holds a CR or a NUL.
 TEST(Texts, FormsAgree)
 {
-    for (const Text* text : every_text()) {
-        SCOPED_TRACE(std::string(text->utf8));
-        EXPECT_FALSE(text->utf8.empty());
-        EXPECT_EQ(text->shift_jis, to_shift_jis(text->utf8));
-        EXPECT_EQ(text->shift_jis.find_first_of(std::string_view("\r\0", 2)), std::string_view::npos);
+    for (const CatalogEntry& entry : ALL_TEXTS) {
+        SCOPED_TRACE(std::string(entry.name) + " (" + std::string(entry.place) + ")");
+        const Text& text = entry.text;
+        EXPECT_FALSE(text.utf8.empty());
+        EXPECT_EQ(text.shift_jis, to_shift_jis(text.utf8));
+        EXPECT_EQ(text.shift_jis.find_first_of(std::string_view("\r\0", 2)), std::string_view::npos);
     }
 }
 

@@ -3,6 +3,7 @@
 # screen: the player must see Japanese, not Shift_JIS bytes.
 # Usage: tmux_play.sh COMMAND...   (the game, or for example: wine game.exe)
 set -euo pipefail
+keys="$(dirname "$0")/transcripts/full_run.keys"
 command=$(printf '%q ' "$@")
 socket="varneshika-test-$$"
 tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
@@ -23,9 +24,12 @@ expect_screen() {
 tmux_ new-session -d -s game -x 120 -y 200 "env LANG=C.UTF-8 LC_ALL= LC_CTYPE= $command; sleep 30"
 expect_screen 'ヴァルネシカ。'
 expect_screen 'PUSH　ANY KEY & ENTER.'
-for _ in $(seq 16); do tmux_ send-keys -t game Enter; done
+# The standard run, each line of its keys typed, then Enter.
+while IFS= read -r line; do
+  [ -z "$line" ] || tmux_ send-keys -t game -l "$line"
+  tmux_ send-keys -t game Enter
+done <"$keys"
 expect_screen '1.探検に行かせる　2.移動　3.休む　4.合成　5.ステータス　6.エッチする　7.あきらめる'
-tmux_ send-keys -t game 3 Enter
 expect_screen '今日は休むことにした。'
 expect_screen '体験版0.20は以上となります。'
 echo "tmux: the game reads as Japanese on a UTF-8 terminal"

@@ -24,9 +24,9 @@ echo "lintian: clean"
 
 dpkg -i "$deb" >/dev/null
 trap 'dpkg -r varneshika >/dev/null 2>&1 || true' EXIT
-script() { printf '\n%.0s' {1..16}; printf '3\n\n'; }
-installed=$(script | /usr/games/varneshika)
-built=$(script | "$build/varneshika")
+keys="$root/tests/transcripts/full_run.keys"
+installed=$(/usr/games/varneshika <"$keys")
+built=$("$build/varneshika" <"$keys")
 [ "$installed" = "$built" ] || { echo "the installed game writes other bytes than the built one"; exit 1; }
 printf '%s' "$installed" | iconv -f CP932 -t UTF-8 | tail -n 1 | grep '体験版0.20は以上となります。' >/dev/null
 echo "installed game: plays to the end notice"

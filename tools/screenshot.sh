@@ -7,6 +7,7 @@
 set -euo pipefail
 game=$(realpath "$1")
 out=${2:-"$(dirname "$0")/../docs"}
+keys="$(dirname "$0")/../tests/transcripts/full_run.keys"
 mkdir -p "$out"
 display=:$((90 + RANDOM % 9))
 socket="varneshika-shot-$$"
@@ -34,7 +35,11 @@ shot() { # NAME TEXT: waits for TEXT on the screen, then captures the window
 }
 
 shot title 'PUSH　ANY KEY & ENTER.'
-for _ in $(seq 16); do tmux_ send-keys -t game Enter; sleep 0.05; done
-tmux_ send-keys -t game 3 Enter
+# The standard run, each line of its keys typed, then Enter.
+while IFS= read -r line; do
+  [ -z "$line" ] || tmux_ send-keys -t game -l "$line"
+  tmux_ send-keys -t game Enter
+  sleep 0.05
+done <"$keys"
 shot menu '体験版0.20は以上となります。'
 echo "pictures in $out"

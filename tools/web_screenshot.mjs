@@ -1,10 +1,11 @@
 // Makes the README's picture of the web page: the built page opened from disk
-// in headless Chromium, played by keyboard to its end (Enter at every wait, 3
-// at the menu, the last Enter), and captured with the page's offer to play
-// again. It drives the page through the browser tests' harness, so the page
+// in headless Chromium, played by keyboard to its end (the standard run of
+// tests/transcripts/full_run.keys, a line at a time), and captured with the
+// page's offer to play again. It drives the page through the browser tests' harness, so the page
 // must have been built (and npm ci run) in its build tree first.
 // Usage: node tools/web_screenshot.mjs [BUILT_PAGE [OUTPUT]]
 //        (default build-web/varneshika.html and docs/web.png)
+import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -20,11 +21,10 @@ try {
   const game = await openGame(browser, builtPage, { viewport: { width: 1000, height: 760 } });
   const { page } = game;
   await firstWait(page);
-  for (let wait = 0; wait < 16; ++wait) {
-    await enterLine(page);
+  const keys = readFileSync(join(root, 'tests', 'transcripts', 'full_run.keys'), 'utf8');
+  for (const line of keys.split('\n').slice(0, -1)) {
+    await enterLine(page, line);
   }
-  await enterLine(page, '3');
-  await enterLine(page);
   await page.screenshot({ path: output });
   if (game.faults.length > 0) {
     throw new Error(game.faults.join('\n'));

@@ -28,7 +28,11 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 wineserver -p >/dev/null 2>&1
 wine wineboot >/dev/null 2>&1
 
+# Every suite runs against the .exe but these, which test what only a POSIX
+# build has: descriptors left non-blocking (NonBlocking) and the locale of a
+# pseudo-terminal (Terminal; the wine console is played under tmux below).
+left_out='NonBlocking.*:Terminal.*'
 VARNESHIKA_TEST_GAME="wine $exe" VARNESHIKA_TEST_LINE_ENDS=crlf \
-  "$tests" --gtest_filter='Run.*:Menu.*:Prologue.*:Faults.*' --gtest_brief=1 </dev/null
+  "$tests" --gtest_filter="-$left_out" --gtest_brief=1 </dev/null
 "$root/tests/tmux_play.sh" wine "$exe"
 echo "windows: the .exe passes under wine"

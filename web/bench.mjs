@@ -3,7 +3,7 @@
 // line is painted) over several openings in headless Chromium, beside the
 // goals. Fails only when the page could not be measured, not on the figures:
 // times depend on the machine.
-// Usage: node bench.mjs BUILT_PAGE   (with VARNESHIKA_SOURCE_DIR set)
+// Usage: node bench.mjs BUILT_PAGE   (with VARNESHIKA_TEXTS set)
 import { statSync } from 'node:fs';
 
 import { gameTexts, launch, openGame } from './tests/harness.mjs';
@@ -22,7 +22,7 @@ function watchForTitle(line) {
   }).observe(document, { subtree: true, childList: true, characterData: true });
 }
 
-const title = gameTexts().TITLE_SCREEN.split('\n').at(-2);
+const title = gameTexts().texts.TITLE_SCREEN.split('\n').at(-2);
 const browser = await launch();
 const times = [];
 try {

@@ -2,7 +2,10 @@
 // (xterm.js, its fit addon, its styles and licence) and the page's own script
 // and styles put inside it, so that the built page needs no other file.
 //
-//   node build_shell.mjs SOURCE_DIR NODE_MODULES OUTPUT
+//   node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT
+//
+// COLUMNS, the widest line of the game's texts, goes into the page as
+// <body data-columns>, where the page's script reads it.
 //
 // emscripten reads the shell through its preprocessor, which takes any line
 // that starts with "#" outside a <style> as a directive of its own; such a
@@ -10,9 +13,9 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, nodeModules, output] = process.argv.slice(2);
-if (output === undefined) {
-  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES OUTPUT');
+const [sourceDir, nodeModules, columns, output] = process.argv.slice(2);
+if (output === undefined || !/^[1-9][0-9]*$/.test(columns)) {
+  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT');
   process.exit(2);
 }
 
@@ -46,6 +49,7 @@ const parts = {
   XTERM_JS: script(join(xterm, 'lib', 'xterm.js')),
   FIT_JS: script(join(nodeModules, '@xterm', 'addon-fit', 'lib', 'addon-fit.js')),
   PAGE_JS: script(join(sourceDir, 'page.js')),
+  COLUMNS: columns,
 };
 
 const shell = read(join(sourceDir, 'shell.html')).replace(/@([A-Z_]+)@/g, (marker, name) => {

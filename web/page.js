@@ -6,19 +6,21 @@
 // showText(bytes) with each text's UTF-8 bytes, and takeInput(size), whose
 // promise brings at most size bytes of input, none at end of input.
 //
+// <body data-columns> is the widest line of the game's texts, in columns.
 // <body data-state> tells anyone watching the page (the browser tests) where
 // the run is: "playing", "waiting" once the game waits for the player with
 // everything it wrote on the screen (data-waits counts these), and "over".
 'use strict';
 
 (() => {
-  // The menu's option line is 82 columns wide.
-  const LEAST_COLUMNS = 82;
   // A key that sends an escape sequence (arrows, function keys, Alt with a
   // key) types nothing on a terminal line either.
   const ESCAPE_SEQUENCE = /\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gs;
 
   const body = document.body;
+  // The widest line of the game's texts (the menu's option line), as the
+  // build measured it.
+  const LEAST_COLUMNS = Number(body.dataset.columns);
   const screen = document.getElementById('terminal');
   const runOver = document.getElementById('run-over');
   const playAgain = document.getElementById('play-again');

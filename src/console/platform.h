@@ -1,5 +1,10 @@
 // What each platform gives the console channel: how input arrives and how a
 // text leaves. Everything else of the console is shared (console.cpp).
+//
+// The game reaches these only through console.h, even where a console
+// operation just passes a call on (open_console, write_text): console.h is
+// the one door to the terminal, so a platform can be swapped (the tests link
+// one of their own) or given more to do without the game changing.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,7 @@
+// The action menu: shows the seven actions and reads a number until one of
+// the answered actions (1 to 3) is chosen. 0 is not an action but the way to
+// have the menu shown again, so it gets no answer of its own. Every other
+// number, and a line that holds none, is answered as not implemented.
 #include "menu/menu.h"
 
 #include <cstdint>

@@ -1,32 +1,8 @@
-// One run of the trial edition: title screen, prologue, one action, end notice.
-#include "console/console.h"
-#include "menu/menu.h"
-#include "scenario/scenario_texts.h"
-
-namespace {
-
-// Writes one page and waits for one key.
-void show_page(const Text& text)
-{
-    write_text(text);
-    wait_key();
-}
-
-}  // namespace
+// The trial edition's entry: one run, whatever the arguments, and status 0.
+#include "scenario/run.h"
 
 int main()
 {
-    open_console();
-    show_page(TITLE_SCREEN);
-    for (const Text& page : PROLOGUE_PAGES) {
-        show_page(page);
-    }
-    write_text(SEPARATOR_LINE);
-    run_action_menu();
-    write_text(END_NOTICE);
-    // The first wait takes the line break left after the menu's number, the
-    // second waits for the player.
-    wait_key();
-    wait_key();
+    run_trial();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Fuzz target: one whole run on whatever the fuzzer puts on standard input.
 // Aborts, so that the fuzzer records a crash, when the run breaks a promise:
-// exit status 0, output that starts with the title screen and, once input has
-// ended, ends with the end notice.
+// output that starts with the title screen and, once input has ended, ends
+// with the end notice. (The run returns; the game's main only adds status 0.)
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,9 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "scenario/run.h"
 #include "scenario/scenario_texts.h"
-
-int play_trial();
 
 namespace {
 
@@ -34,9 +33,7 @@ int main()
     if (output < 0 || dup2(output, STDOUT_FILENO) < 0) {
         return 1;  // no place to look at the output: nothing to check
     }
-    if (play_trial() != 0) {
-        std::abort();
-    }
+    run_trial();
     const off_t size = lseek(output, 0, SEEK_END);
     const std::string_view title = TITLE_SCREEN.shift_jis;
     const std::string_view end_notice = END_NOTICE.shift_jis;

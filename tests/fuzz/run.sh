@@ -8,22 +8,20 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
 findings="$build/findings"
 
-# The game's own libraries, built with AFL++'s LLVM instrumentation, and the
-# run sequence renamed so that the target can look at what it wrote.
+# The fuzz target, built with AFL++'s LLVM instrumentation.
 export AFL_QUIET=1
 cmake -S "$root" -B "$build/game" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_COMPILER=afl-clang-fast++ >/dev/null
-cmake --build "$build/game" --target varneshika_core varneshika_platform -j >/dev/null
-afl-clang-fast++ -std=c++20 -O2 -g -I "$root/src" -I "$build/game/generated" \
-  "$root/tests/fuzz/trial.cpp" "$root/tests/fuzz/fuzz_main.cpp" \
-  "$build/game/libvarneshika_core.a" "$build/game/libvarneshika_platform.a" "$build/game/libvarneshika_texts.a" \
-  -o "$build/varneshika_fuzz"
-rm -rf "$findings"
+  -DCMAKE_CXX_COMPILER=afl-clang-fast++ -DVARNESHIKA_FUZZ=ON >/dev/null
+cmake --build "$build/game" --target varneshika_fuzz -j >/dev/null
+rm -rf "$findings" "$build/seeds"
+# The seeds, and the standard run.
+cp -r "$root/tests/fuzz/seeds" "$build/seeds"
+cp "$root/tests/transcripts/full_run.keys" "$build/seeds/full_run"
 
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_NO_AFFINITY=1
 afl-fuzz -V "$seconds" -t 1000 -m none \
-  -i "$root/tests/fuzz/seeds" -x "$root/tests/fuzz/dictionary.txt" -o "$findings" \
-  -- "$build/varneshika_fuzz" </dev/null >"$build/afl.log" 2>&1 || { tail -30 "$build/afl.log"; exit 1; }
+  -i "$build/seeds" -x "$root/tests/fuzz/dictionary.txt" -o "$findings" \
+  -- "$build/game/varneshika_fuzz" </dev/null >"$build/afl.log" 2>&1 || { tail -30 "$build/afl.log"; exit 1; }
 
 stats="$findings/default/fuzzer_stats"
 value() { awk -F' *: *' -v k="$1" '$1 == k { print $2 }' "$stats"; }

@@ -3,8 +3,8 @@
 // request refused but the page's own. The game is then driven by keyboard
 // alone, and the screen read from the terminal's rows in the page.
 //
-// Run as: node FILE.test.mjs BUILT_PAGE, with VARNESHIKA_SOURCE_DIR
-// naming the source tree (for the texts) and optionally VARNESHIKA_CHROMIUM.
+// Run as: node FILE.test.mjs BUILT_PAGE, with VARNESHIKA_TEXTS naming the
+// build's texts.json and optionally VARNESHIKA_CHROMIUM.
 import { accessSync, constants, copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
@@ -136,29 +136,9 @@ export async function firstWait(page) {
   await page.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout: 5000 });
 }
 
-// The game's texts as a player reads them, straight from the text files the
-// game is built from (tools/build_texts.py reads the same format): each
-// "[NAME]" or "[NAME n]" is followed by its lines, each after a "|", a line
-// break written as "\n" at the end.
+// The game's texts as the build wrote them for the tests (texts.json, from
+// tools/build_texts.py): { columns, texts }, each text by its name, a table
+// as a list.
 export function gameTexts() {
-  const entries = [];
-  for (const file of ['src/scenario/scenario.texts', 'src/scenario/prologue.texts', 'src/menu/menu.texts']) {
-    for (const line of readFileSync(join(process.env.VARNESHIKA_SOURCE_DIR, file), 'utf8').split(/\r?\n/)) {
-      const header = /^\[([A-Z0-9_]+)(?: ([0-9]+))?\]$/.exec(line.trim());
-      if (header) {
-        entries.push({ name: header[1], number: header[2], body: '' });
-      } else if (line.startsWith('|') && entries.length > 0) {
-        entries.at(-1).body += line.endsWith('\\n') ? `${line.slice(1, -2)}\n` : line.slice(1);
-      }
-    }
-  }
-  const texts = {};
-  for (const { name, number, body } of entries) {
-    if (number === undefined) {
-      texts[name] = body;
-    } else {
-      (texts[name] ??= [])[Number(number) - 1] = body;
-    }
-  }
-  return texts;
+  return JSON.parse(readFileSync(process.env.VARNESHIKA_TEXTS, 'utf8'));
 }

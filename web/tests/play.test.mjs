@@ -8,15 +8,18 @@ import { compose, enterLine, firstWait, gameTexts, launch, openGame, screenText,
 
 const builtPage = process.argv[2];
 const {
-  TITLE_SCREEN,
-  PROLOGUE_PAGES,
-  SEPARATOR_LINE,
-  MENU_HEADLINE,
-  MENU_OPTIONS,
-  ANSWER_EXPLORE,
-  ANSWER_REST,
-  ANSWER_NOT_IMPLEMENTED,
-  END_NOTICE,
+  columns: COLUMNS,
+  texts: {
+    TITLE_SCREEN,
+    PROLOGUE_PAGES,
+    SEPARATOR_LINE,
+    MENU_HEADLINE,
+    MENU_OPTIONS,
+    ANSWER_EXPLORE,
+    ANSWER_REST,
+    ANSWER_NOT_IMPLEMENTED,
+    END_NOTICE,
+  },
 } = gameTexts();
 const MENU = MENU_HEADLINE + MENU_OPTIONS;
 // The screen up to the first showing of the menu, with Enter at every wait.
@@ -154,7 +157,7 @@ for (const { name, keys, screen } of typingCases) {
     }));
 }
 
-test('a narrow window still gets the 82 columns of the option line, full-width characters two cells each', () =>
+test('a narrow window still gets the columns of the option line, full-width characters two cells each', () =>
   withGame({ width: 480, height: 700 }, async (page) => {
     const before = await state(page);
     await page.keyboard.press('Control+D');
@@ -170,7 +173,8 @@ test('a narrow window still gets the 82 columns of the option line, full-width c
     const options = widths.find((row) => row.text === MENU_OPTIONS.split('\n')[0]);
     const slashes = widths.find((row) => row.text === SEPARATOR_LINE.trimEnd());
     assert.ok(options, 'the option line is on one row');
-    assert.ok(Math.abs((options.width / slashes.width) * 52 - 82) < 0.5, `option line: ${options.width} px, slashes: ${slashes.width} px`);
+    const slashCount = SEPARATOR_LINE.trimEnd().length;
+    assert.ok(Math.abs((options.width / slashes.width) * slashCount - COLUMNS) < 0.5, `option line: ${options.width} px, slashes: ${slashes.width} px`);
   }));
 
 test('a click anywhere on the page gives the keyboard back to the terminal', () =>

@@ -17,7 +17,10 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "harness/descriptor.h"
 
 namespace play {
 
@@ -44,18 +47,40 @@ struct Options {
     bool watch_flags = false;
 };
 
-struct Game {
-    Game() = default;
-    Game(Game&& other) noexcept;
-    Game& operator=(Game&&) = delete;
-    Game(const Game&) = delete;
-    // Kills a game that is still running and closes our ends of its streams.
-    ~Game();
+// The game's process, killed if it still runs when this goes.
+class Process {
+  public:
+    Process() = default;
+    explicit Process(pid_t pid) : pid_(pid) {}
+    Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+    Process& operator=(Process&& other) noexcept
+    {
+        std::swap(pid_, other.pid_);
+        return *this;
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
 
-    pid_t pid = -1;
-    int input = -1;   // our end of standard input (the master on a terminal)
-    int output = -1;  // our end of standard output
-    int errors = -1;  // our end of standard error
+    pid_t pid() const
+    {
+        return pid_;
+    }
+    // It has been reaped: there is nothing left to kill.
+    void forget()
+    {
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+struct Game {
+    Process process;
+    Descriptor input;   // our end of standard input (the master on a terminal)
+    Descriptor output;  // our end of standard output (a copy of the master on a terminal)
+    Descriptor errors;  // our end of standard error
     bool terminal = false;
     std::string pending_output;
     std::string error_output;
@@ -66,8 +91,8 @@ struct Game {
     std::chrono::steady_clock::time_point read_output_from = {};
     // The game's own input and output descriptions (watch_flags), and their
     // file status flags once it has exited.
-    int watched_input = -1;
-    int watched_output = -1;
+    Descriptor watched_input;
+    Descriptor watched_output;
     int input_flags_at_exit = -1;
     int output_flags_at_exit = -1;
 };
@@ -75,13 +100,15 @@ struct Game {
 // Starts the game and waits for its first pause.
 Game start(const Options& options = {});
 
-// Feeds bytes, waits until the game waits for input again or exits, and
-// returns what it wrote meanwhile (on a terminal: what has arrived so far).
-std::string send(Game& game, std::string_view bytes);
+// Feeds bytes, waits until the game has read them and waits for input again
+// (or has exited), and returns what it wrote meanwhile (on a terminal: what
+// has arrived so far).
+std::string send_until_read(Game& game, std::string_view bytes);
 
-// Feeds bytes that need not reach the game (such as a terminal's Ctrl-S), and
-// returns what it wrote meanwhile, once it waits or has exited.
-std::string press(Game& game, std::string_view bytes);
+// Feeds bytes that the game need not read (a terminal's Ctrl-S, keys typed
+// while it is busy), waits until it waits again or has exited, and returns
+// what it wrote meanwhile.
+std::string send_until_idle(Game& game, std::string_view bytes);
 
 // Waits until the game waits for input (not for its output to drain) or has
 // exited, and returns what it wrote meanwhile.
@@ -100,27 +127,5 @@ std::string output_without_input(Options options = {});
 // Waits for the game to exit (after at most `seconds`) and returns its exit
 // status, or -1 when it was killed for running too long or by a signal.
 int exit_code(Game& game, int seconds = 20);
-
-// CPU time the game has used so far, in nanoseconds, and the number of
-// times it has been given the CPU.
-struct CpuUse {
-    long long nanoseconds = -1;
-    long long timeslices = -1;
-};
-CpuUse cpu_use(const Game& game);
-
-// Peak resident memory of the running game so far, in KiB (-1 once it has
-// exited: the kernel's figure for an exited child also counts our own memory).
-long peak_memory_kib(const Game& game);
-
-// The game's output as the transcript of that name pins it (Shift_JIS).
-std::string transcript(const std::string& name);
-
-// The Shift_JIS form of a UTF-8 text, and back.
-std::string sjis(std::string_view utf8);
-std::string utf8(std::string_view shift_jis);
-
-// Line ends as a terminal shows them: each LF becomes CR LF.
-std::string crlf(std::string_view text);
 
 }  // namespace play

@@ -1,0 +1,442 @@
+#include "harness/game.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "harness/proc.h"
+
+extern char** environ;
+
+namespace play {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto step_limit = std::chrono::seconds(30);
+
+const char* test_game()
+{
+    const char* command = std::getenv("VARNESHIKA_TEST_GAME");
+    return command != nullptr && command[0] != '\0' ? command : nullptr;
+}
+
+bool crlf_line_ends()
+{
+    const char* ends = std::getenv("VARNESHIKA_TEST_LINE_ENDS");
+    return ends != nullptr && std::string_view(ends) == "crlf";
+}
+
+void set_nonblocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Reads what is there without blocking; returns false once the far end is closed.
+bool drain(const Descriptor& from, std::string& into)
+{
+    if (!from.is_open()) {
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(from.fd(), buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // 0: end of file; EIO: the terminal's last holder has gone.
+            return n < 0 && errno == EAGAIN;
+        }
+    }
+}
+
+// Reads until the far end is closed.
+void drain_to_end(const Descriptor& from, std::string& into)
+{
+    while (drain(from, into)) {
+        pollfd p{from.fd(), POLLIN, 0};
+        poll(&p, 1, 100);
+    }
+}
+
+bool reap(Game& game, int flags)
+{
+    if (game.exited) {
+        return true;
+    }
+    int status = 0;
+    pid_t r = waitpid(game.process.pid(), &status, flags);
+    if (r == game.process.pid()) {
+        game.process.forget();
+        game.exited = true;
+        game.status = status;
+        // Our copies of its descriptions would keep its streams from ending.
+        for (auto [watched, flags_at_exit] : {std::pair{&game.watched_input, &game.input_flags_at_exit},
+                                              std::pair{&game.watched_output, &game.output_flags_at_exit}}) {
+            if (watched->is_open()) {
+                *flags_at_exit = fcntl(watched->fd(), F_GETFL);
+                watched->close();
+            }
+        }
+    }
+    return game.exited;
+}
+
+void collect(Game& game)
+{
+    if (Clock::now() >= game.read_output_from) {
+        drain(game.output, game.pending_output);
+    }
+    drain(game.errors, game.error_output);
+}
+
+// Sleeps until there may be more output, or for at most `ms`.
+void nap(const Game& game, int ms)
+{
+    pollfd fds[2] = {{game.output.fd(), POLLIN, 0}, {game.errors.fd(), POLLIN, 0}};
+    poll(fds, 2, ms);
+}
+
+// Waits until the game is waiting for more input (or, if `output_counts`,
+// for its output to drain) or has exited. `reads_before` is the read count
+// before input was given, or -1.
+void settle(Game& game, long reads_before, bool output_counts = true)
+{
+    const auto deadline = Clock::now() + step_limit;
+    for (;;) {
+        collect(game);
+        const pid_t pid = game.process.pid();
+        if (reap(game, WNOHANG)) {
+            // Everything it wrote is in the pipes now: read to their end.
+            drain_to_end(game.output, game.pending_output);
+            drain_to_end(game.errors, game.error_output);
+            return;
+        }
+        // A reader that was just woken may still look blocked, so a fresh
+        // read must have happened since the input was given.
+        int unread = 0;
+        bool consumed =
+            (reads_before < 0 || read_calls(pid) > reads_before) &&
+            (game.terminal || !game.input.is_open() || (ioctl(game.input.fd(), FIONREAD, &unread) == 0 && unread == 0));
+        const Waiting waiting = consumed ? waiting_on(pid) : Waiting::nothing;
+        if (waiting == Waiting::input || (output_counts && waiting == Waiting::output)) {
+            collect(game);
+            if (game.terminal) {
+                // A terminal hands output over asynchronously; give it a moment.
+                pollfd p{game.output.fd(), POLLIN, 0};
+                while (poll(&p, 1, 50) > 0 && drain(game.output, game.pending_output)) {
+                }
+            }
+            return;
+        }
+        if (Clock::now() > deadline) {
+            ADD_FAILURE() << "the game neither waited for input nor exited within "
+                          << std::chrono::duration_cast<std::chrono::seconds>(step_limit).count() << " s";
+            kill(pid, SIGKILL);
+            reap(game, 0);
+            return;
+        }
+        nap(game, 1);
+    }
+}
+
+// Writes all bytes, reading output meanwhile so that neither side stalls.
+void feed(Game& game, std::string_view bytes)
+{
+    while (!bytes.empty() && !game.exited) {
+        ssize_t n = write(game.input.fd(), bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return;  // the game has closed its input
+        }
+        collect(game);
+        reap(game, WNOHANG);
+        pollfd fds[3] = {{game.input.fd(), POLLOUT, 0}, {game.output.fd(), POLLIN, 0}, {game.errors.fd(), POLLIN, 0}};
+        poll(fds, 3, 10);
+    }
+}
+
+std::vector<std::string> child_environment(const Options& options)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string_view entry(*e);
+        if (entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LC_CTYPE=", 0) == 0 || entry.rfind("LANG=", 0) == 0) {
+            continue;
+        }
+        env.emplace_back(entry);
+    }
+    env.insert(env.end(), options.environment.begin(), options.environment.end());
+    return env;
+}
+
+std::vector<std::string> command_line(const Options& options)
+{
+    std::vector<std::string> args;
+    if (const char* command = test_game()) {
+        std::istringstream words(command);
+        for (std::string word; words >> word;) {
+            args.push_back(word);
+        }
+    } else {
+        args.emplace_back(VARNESHIKA_PROGRAM);
+    }
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    return args;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> out;
+    for (auto& s : strings) {
+        out.push_back(s.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+Process::~Process()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+Game start(const Options& options)
+{
+    signal(SIGPIPE, SIG_IGN);
+    int err[2] = {-1, -1};
+    if (pipe(err) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    Descriptor error_read(err[0]);
+    Descriptor error_write(err[1]);
+    // Our ends and the game's own ends of its standard input and output: the
+    // master and the slave of a terminal, or the two ends of each pipe.
+    Descriptor input;
+    Descriptor output;
+    Descriptor game_input;
+    Descriptor game_output;
+    if (options.terminal) {
+        struct winsize size {};
+        size.ws_row = 50;
+        size.ws_col = 100;
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            throw std::runtime_error("openpty");
+        }
+        input = Descriptor(master);
+        output = Descriptor(dup(master));
+        game_input = Descriptor(slave);
+        game_output = Descriptor(dup(slave));
+    } else {
+        int in[2] = {-1, -1};
+        int out[2] = {-1, -1};
+        if (options.input == Input::pipe && pipe(in) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        if ((options.output == Output::pipe || options.output == Output::broken_pipe) && pipe(out) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        game_input = Descriptor(in[0]);
+        input = Descriptor(in[1]);
+        output = Descriptor(out[0]);
+        game_output = Descriptor(out[1]);
+        if (options.output == Output::broken_pipe) {
+            output.close();
+        }
+    }
+    if (options.nonblocking_input && game_input.is_open()) {
+        set_nonblocking(game_input.fd());
+    }
+    if (options.nonblocking_output && game_output.is_open()) {
+        set_nonblocking(game_output.fd());
+    }
+    std::size_t prefilled = 0;
+    if (options.full_output && !options.terminal && game_output.is_open()) {
+        const int flags = fcntl(game_output.fd(), F_GETFL);
+        set_nonblocking(game_output.fd());
+        const std::string filler(4096, 'F');
+        for (ssize_t n; (n = write(game_output.fd(), filler.data(), filler.size())) > 0;) {
+            prefilled += static_cast<std::size_t>(n);
+        }
+        fcntl(game_output.fd(), F_SETFL, flags);
+    }
+
+    std::vector<std::string> env = child_environment(options);
+    std::vector<char*> envp = pointers(env);
+    std::vector<std::string> args = command_line(options);
+    std::vector<char*> argv = pointers(args);
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork");
+    }
+    if (pid == 0) {
+        dup2(error_write.fd(), 2);
+        if (options.terminal) {
+            setsid();
+            ioctl(game_input.fd(), TIOCSCTTY, 0);
+        }
+        switch (options.input) {
+        case Input::pipe:
+            dup2(game_input.fd(), 0);
+            break;
+        case Input::dev_null:
+            dup2(open("/dev/null", O_RDONLY), 0);
+            break;
+        case Input::closed:
+            close(0);
+            break;
+        case Input::directory:
+            dup2(open("/", O_RDONLY | O_DIRECTORY), 0);
+            break;
+        }
+        switch (options.output) {
+        case Output::pipe:
+        case Output::broken_pipe:
+            dup2(game_output.fd(), 1);
+            break;
+        case Output::dev_full:
+            dup2(open("/dev/full", O_WRONLY), 1);
+            break;
+        case Output::closed:
+            close(1);
+            break;
+        }
+        for (int fd = 3; fd < 1024; ++fd) {
+            close(fd);
+        }
+        signal(SIGPIPE, SIG_DFL);  // the game must protect itself
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+
+    Game game;
+    game.process = Process(pid);
+    game.terminal = options.terminal;
+    game.prefilled = prefilled;
+    game.read_output_from = Clock::now() + std::chrono::milliseconds(options.output_read_delay_ms);
+    if (options.watch_flags) {
+        game.watched_input = Descriptor(game_input.is_open() ? dup(game_input.fd()) : -1);
+        game.watched_output = Descriptor(game_output.is_open() ? dup(game_output.fd()) : -1);
+    }
+    game.errors = std::move(error_read);
+    game.input = std::move(input);
+    game.output = std::move(output);
+    for (const Descriptor* ours : {&game.input, &game.output, &game.errors}) {
+        if (ours->is_open()) {
+            set_nonblocking(ours->fd());
+        }
+    }
+    // Only the game may hold its own ends, or its streams would never end.
+    game_input.close();
+    game_output.close();
+    error_write.close();
+    settle(game, -1);
+    return game;
+}
+
+std::string take_output(Game& game)
+{
+    std::string out;
+    out.swap(game.pending_output);
+    if (!crlf_line_ends() || game.terminal) {
+        return out;
+    }
+    std::string lf;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') {
+            lf += '\n';
+            ++i;
+            continue;
+        }
+        if (out[i] == '\n' || out[i] == '\r') {
+            ADD_FAILURE() << "a line end other than CR LF at byte " << i;
+        }
+        lf += out[i];
+    }
+    return lf;
+}
+
+std::string send_until_read(Game& game, std::string_view bytes)
+{
+    long before = game.exited ? -1 : read_calls(game.process.pid());
+    feed(game, bytes);
+    settle(game, bytes.empty() ? -1 : before);
+    return take_output(game);
+}
+
+std::string send_until_idle(Game& game, std::string_view bytes)
+{
+    feed(game, bytes);
+    settle(game, -1);
+    return take_output(game);
+}
+
+std::string wait_for_input(Game& game)
+{
+    settle(game, -1, false);
+    return take_output(game);
+}
+
+std::string end_input(Game& game)
+{
+    if (game.terminal) {
+        // Ctrl-D on an empty line: the terminal's end of input.
+        std::string out;
+        while (!game.exited) {
+            out += send_until_read(game, "\x04");
+        }
+        return out + take_output(game);
+    }
+    long before = game.exited ? -1 : read_calls(game.process.pid());
+    game.input.close();
+    settle(game, before);
+    return take_output(game);
+}
+
+int exit_code(Game& game, int seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (!reap(game, WNOHANG)) {
+        collect(game);
+        if (Clock::now() > deadline) {
+            kill(game.process.pid(), SIGKILL);
+            reap(game, 0);
+            return -1;
+        }
+        nap(game, 10);
+    }
+    collect(game);
+    return WIFEXITED(game.status) ? WEXITSTATUS(game.status) : -1;
+}
+
+std::string output_without_input(Options options)
+{
+    options.input = Input::dev_null;
+    Game game = start(options);
+    EXPECT_EQ(exit_code(game), 0);
+    return take_output(game);
+}
+
+}  // namespace play

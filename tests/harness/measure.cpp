@@ -1,0 +1,29 @@
+#include "harness/measure.h"
+
+#include <sstream>
+#include <string>
+
+#include "harness/proc.h"
+
+namespace play {
+
+CpuUse cpu_use(const Game& game)
+{
+    std::istringstream figures(read_proc(game.process.pid(), "schedstat"));
+    CpuUse use;
+    long long waited = 0;
+    figures >> use.nanoseconds >> waited >> use.timeslices;
+    return use;
+}
+
+long peak_memory_kib(const Game& game)
+{
+    if (game.exited) {
+        return -1;
+    }
+    std::string status = read_proc(game.process.pid(), "status");
+    auto at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+}  // namespace play
