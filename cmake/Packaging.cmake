@@ -42,8 +42,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "trial edition of a Japanese text adventur
 # CPack takes the synopsis from the summary and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "The playable trial edition, version 0.20, of a text adventure told in
-Japanese. It shows its title screen, tells a fifteen-page prologue one
-page per key press, offers the first action menu of the game and answers
+Japanese. It shows its title screen, tells its prologue one page per
+key press, offers the first action menu of the game and answers
 the action chosen there, then ends with a notice that the trial edition
 ends there.
 
