@@ -50,11 +50,10 @@ configure() {
 toolchain() {
   echo "-DCMAKE_TOOLCHAIN_FILE=$src/cmake/$1.cmake"
 }
-# installed NAME: the game of build NAME, stripped, as `cmake --install` puts it.
-installed() {
-  cmake --build "$work/$1" -j "$jobs" --target varneshika >/dev/null
+# install NAME: builds NAME and installs it, stripped, into NAME/stage.
+install() {
+  cmake --build "$work/$1" -j "$jobs" >/dev/null
   cmake --install "$work/$1" --strip --prefix "$work/$1/stage" >/dev/null
-  ls "$work/$1"/stage/{games,bin}/varneshika* 2>/dev/null
 }
 
 configure package-amd64
@@ -83,16 +82,19 @@ for target in x86_64 aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-gnu; do
   fi
 done
 for target in x86_64:x86_64 aarch64-linux-gnu:aarch64 arm-linux-gnueabihf:armhf; do
-  cp "$(installed "static-${target%%:*}")" "$out/$name-linux-${target##*:}"
+  install "static-${target%%:*}"
+  cp "$work/static-${target%%:*}/stage/games/varneshika" "$out/$name-linux-${target##*:}"
 done
 # Not a download: a big-endian build, to show that nothing depends on byte order.
-s390x=$(installed static-s390x-linux-gnu)
+install static-s390x-linux-gnu
+s390x="$work/static-s390x-linux-gnu/stage/games/varneshika"
 
 echo "== the Windows .exe"
 configure windows "$(toolchain mingw-w64)"
 zip="$work/zip"
 mkdir -p "$zip"
-cp "$(installed windows)" "$zip/varneshika.exe"
+install windows
+cp "$work/windows/stage/bin/varneshika.exe" "$zip/varneshika.exe"
 # Notepad reads them right: CR LF, and the README (which has Japanese in it)
 # with a byte order mark.
 perl -pe 's/\n/\r\n/' "$src/LICENSE" >"$zip/LICENSE.txt"
