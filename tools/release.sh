@@ -109,7 +109,9 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zip"/*
 (cd "$zip" && zip -X -D -9 -q "$out/$name-windows-x86_64.zip" varneshika.exe README.txt LICENSE.txt)
 
 echo "== the web page"
-emcmake cmake -S "$src" -B "$work/web" >/dev/null
+# (emcmake says on stderr what it runs.)
+emcmake cmake -S "$src" -B "$work/web" >"$work/web-configure.log" 2>&1 ||
+  { cat "$work/web-configure.log"; exit 1; }
 cmake --build "$work/web" >/dev/null
 cp "$work/web/varneshika.html" "$out/$name.html"
 
@@ -160,10 +162,12 @@ for binary in "$out/$name"-linux-* "$s390x"; do
     skip+=(--nopie --nobindnow)
     kind=static
   fi
-  hardening-check "${skip[@]}" "$binary" >/dev/null ||
-    { hardening-check "${skip[@]}" "$binary" || true; echo "hardening-check: $binary fails"; exit 1; }
+  # (objdump says on stderr that it cannot disassemble a foreign binary,
+  # which hardening-check does only to look for x86's stack clash probes.)
+  report=$(hardening-check "${skip[@]}" "$binary" 2>/dev/null) ||
+    { printf '%s\n' "$report"; echo "hardening-check: $binary fails"; exit 1; }
   elf_checks "$binary"
-  echo "hardening-check: $(basename "$binary") ($kind): passes as far as static linking allows"
+  echo "hardening-check: ${binary#"$work/"} ($kind): passes as far as static linking allows"
 done
 dlls=$(x86_64-w64-mingw32-objdump -p "$zip/varneshika.exe")
 for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
