@@ -66,6 +66,7 @@ mkdir -p "$root/DEBIAN"
 awk -v size="$size" -v depends="$depends" \
   '{ print } /^Maintainer:/ { print "Installed-Size: " size; print "Depends: " depends }' "$control" >"$root/DEBIAN/control"
 (cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+chmod 0755 "$root/DEBIAN"
 chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 version=$(sed -n 's/^Version: //p' "$control")
 deb="$build/varneshika_${version}_${arch}.deb"

@@ -211,6 +211,8 @@ ctest --test-dir "$work/web" --output-on-failure --no-tests=error >"$work/web-te
 echo "the page: its browser tests pass"
 
 (cd "$out" && sha256sum -- * >SHA256SUMS)
+chmod 0644 "$out"/*
+chmod 0755 "$out/$name"-linux-*
 mv "$out" "$root/dist"
 echo "== dist/"
 (cd "$root/dist" && ls -l && cat SHA256SUMS)
