@@ -20,8 +20,9 @@
 # linking allows, on each static one; a whole run through a pipe of every
 # binary, the foreign ones (and an s390x build, big-endian, built only for
 # this) under qemu-user and the .exe under wine, byte for byte against the
-# x86_64 package's, which must match tests/transcripts/full_run.txt; and the
-# page's browser tests.
+# x86_64 package's, which must match tests/transcripts/full_run.txt; the
+# play tests, under qemu, against the arm packages' games and the s390x
+# build; and the page's browser tests.
 # Usage: tools/release.sh (from anywhere, in a checkout with nothing uncommitted)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,8 +51,8 @@ configure() {
 toolchain() {
   echo "-DCMAKE_TOOLCHAIN_FILE=$src/cmake/$1.cmake"
 }
-# install NAME: builds NAME and installs it, stripped, into NAME/stage.
-install() {
+# stage NAME: builds NAME and installs it, stripped, into NAME/stage.
+stage() {
   cmake --build "$work/$1" -j "$jobs" >/dev/null
   cmake --install "$work/$1" --strip --prefix "$work/$1/stage" >/dev/null
 }
@@ -82,18 +83,18 @@ for target in x86_64 aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-gnu; do
   fi
 done
 for target in x86_64:x86_64 aarch64-linux-gnu:aarch64 arm-linux-gnueabihf:armhf; do
-  install "static-${target%%:*}"
+  stage "static-${target%%:*}"
   cp "$work/static-${target%%:*}/stage/games/varneshika" "$out/$name-linux-${target##*:}"
 done
 # Not a download: a big-endian build, to show that nothing depends on byte order.
-install static-s390x-linux-gnu
+stage static-s390x-linux-gnu
 s390x="$work/static-s390x-linux-gnu/stage/games/varneshika"
 
 echo "== the Windows .exe"
 configure windows "$(toolchain mingw-w64)"
 zip="$work/zip"
 mkdir -p "$zip"
-install windows
+stage windows
 cp "$work/windows/stage/bin/varneshika.exe" "$zip/varneshika.exe"
 # Notepad reads them right: CR LF, and the README (which has Japanese in it)
 # with a byte order mark.
@@ -204,6 +205,21 @@ wine wineboot >/dev/null 2>&1
 wine "$zip/varneshika.exe" <"$keys" | cmp -s - <(perl -pe 's/\n/\r\n/' "$expected") ||
   { echo "the .exe (wine): its run differs from the x86_64 build's with CR LF"; exit 1; }
 echo "the .exe (wine): the same bytes, with CR LF line ends"
+
+echo "== the play tests, under qemu, against the arm packages' games and the s390x build"
+# The end-to-end suite, built for this machine, drives each foreign game as
+# it drives the build's own: step by step, on pipes and a pseudo-terminal.
+cmake -S "$src" -B "$work/tests" >/dev/null
+cmake --build "$work/tests" -j "$jobs" --target play_tests >/dev/null
+for game in "aarch64-linux-gnu $work/unpacked-arm64/usr/games/varneshika" \
+  "arm-linux-gnueabihf $work/unpacked-armhf/usr/games/varneshika" "s390x-linux-gnu $s390x"; do
+  triple=${game%% *}
+  game=${game#* }
+  VARNESHIKA_TEST_GAME="qemu-${triple%%-*}-static -L /usr/$triple $game" \
+    "$work/tests/tests/play_tests" --gtest_brief=1 </dev/null >"$work/play-tests.log" 2>&1 ||
+    { cat "$work/play-tests.log"; echo "the play tests fail on $triple"; exit 1; }
+  echo "$triple: $(grep -o '[0-9]* tests from [0-9]* test suites' "$work/play-tests.log"), all passed"
+done
 
 echo "== the page's browser tests"
 ctest --test-dir "$work/web" --output-on-failure --no-tests=error >"$work/web-tests.log" ||
