@@ -25,7 +25,7 @@ game="$root/usr/games/varneshika"
 # A cross build cannot ask dpkg-shlibdeps, which knows only this machine's
 # libraries; for this machine's own architecture it checks the rule.
 declare -A newest=()
-while read -r library version; do
+while read -r library asked; do
   case $library in
     libc.so.6 | ld-linux*.so.* | ld64.so.*) package=libc6 prefix=GLIBC_ ;;
     libgcc_s.so.1) package=libgcc-s1 prefix=GCC_ ;;
@@ -35,8 +35,8 @@ while read -r library version; do
       ;;
   esac
   newest[$package]=${newest[$package]:-}
-  if [[ $version == "$prefix"* ]]; then
-    newest[$package]=$(printf '%s\n' "${version#"$prefix"}" ${newest[$package]} | sort -V | tail -n 1)
+  if [[ $asked == "$prefix"* ]]; then
+    newest[$package]=$(printf '%s\n' "${asked#"$prefix"}" "${newest[$package]}" | sort -V | tail -n 1)
   fi
 done < <(readelf -dW -VW "$game" | awk '
   /\(NEEDED\)/ { library = $NF; gsub(/[][]/, "", library); print library, "-" }
