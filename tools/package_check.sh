@@ -14,7 +14,7 @@ for file in usr/games/varneshika usr/share/man/man6/varneshika.6.gz usr/share/do
   [ -f "$stage/$file" ] || { echo "cmake --install with DESTDIR: $file is missing"; exit 1; }
 done
 echo "cmake --install: honours DESTDIR and the prefix"
-(cd "$build" && cpack -G DEB >/dev/null 2>&1)
+cmake --build "$build" --target deb >/dev/null
 deb=$(ls "$build"/varneshika_*.deb)
 echo "package: $(basename "$deb")"
 

@@ -2,10 +2,11 @@
 // (xterm.js, its fit addon, its styles and licence) and the page's own script
 // and styles put inside it, so that the built page needs no other file.
 //
-//   node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT
+//   node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT VERSION
 //
 // COLUMNS, the widest line of the game's texts, goes into the page as
-// <body data-columns>, where the page's script reads it.
+// <body data-columns>, where the page's script reads it. VERSION, the
+// project's, goes into the page's title, heading and footer.
 //
 // emscripten reads the shell through its preprocessor, which takes any line
 // that starts with "#" outside a <style> as a directive of its own; such a
@@ -13,9 +14,9 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, nodeModules, columns, output] = process.argv.slice(2);
-if (output === undefined || !/^[1-9][0-9]*$/.test(columns)) {
-  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT');
+const [sourceDir, nodeModules, columns, output, version] = process.argv.slice(2);
+if (version === undefined || !/^[1-9][0-9]*$/.test(columns)) {
+  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT VERSION');
   process.exit(2);
 }
 
@@ -50,6 +51,7 @@ const parts = {
   FIT_JS: script(join(nodeModules, '@xterm', 'addon-fit', 'lib', 'addon-fit.js')),
   PAGE_JS: script(join(sourceDir, 'page.js')),
   COLUMNS: columns,
+  VERSION: version,
 };
 
 const shell = read(join(sourceDir, 'shell.html')).replace(/@([A-Z_]+)@/g, (marker, name) => {

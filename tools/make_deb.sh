@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Makes the Debian package of a build: stages `cmake --install` under /usr
+# (stripped), writes the control file's Installed-Size and Depends, and packs
+# it with dpkg-deb as root:root, so that the same build gives the same bytes
+# whatever the file system, the umask or the clock (SOURCE_DATE_EPOCH, when
+# set, dates every member).
+# Run by `cmake --build BUILD --target deb`, which passes the control file
+# that the build configured. Writes BUILD/NAME_VERSION_ARCH.deb.
+# Usage: tools/make_deb.sh BUILD CONTROL
+set -euo pipefail
+build=$(cd "$1" && pwd)
+control=$2
+root="$build/deb/root"
+rm -rf "$root"
+DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >/dev/null
+# What the package holds does not depend on the umask it was built under.
+chmod -R u=rwX,go=rX "$root"
+game="$root/usr/games/varneshika"
+
+# Depends: the package of each library that the game links, from the oldest
+# release that has every symbol version the game asks of it. glibc and
+# libgcc name their symbol versions after their own releases (GLIBC_2.34,
+# GCC_3.5), and the symbols files of libc6 and libgcc-s1 map each to that
+# release, so the newest version asked for is the package version needed.
+# A cross build cannot ask dpkg-shlibdeps, which knows only this machine's
+# libraries; for this machine's own architecture it checks the rule.
+declare -A newest=()
+while read -r library asked; do
+  case $library in
+    libc.so.6 | ld-linux*.so.* | ld64.so.*) package=libc6 prefix=GLIBC_ ;;
+    libgcc_s.so.1) package=libgcc-s1 prefix=GCC_ ;;
+    *)
+      echo "make_deb: the game needs $library, whose package is not known here"
+      exit 1
+      ;;
+  esac
+  newest[$package]=${newest[$package]:-}
+  if [[ $asked == "$prefix"* ]]; then
+    newest[$package]=$(printf '%s\n' "${asked#"$prefix"}" "${newest[$package]}" | sort -V | tail -n 1)
+  fi
+done < <(readelf -dW -VW "$game" | awk '
+  /\(NEEDED\)/ { library = $NF; gsub(/[][]/, "", library); print library, "-" }
+  / File: / { for (i = 1; i < NF; i++) if ($i == "File:") file = $(i + 1) }
+  / Name: / { for (i = 1; i < NF; i++) if ($i == "Name:") print file, $(i + 1) }')
+depends=$(for package in $(printf '%s\n' "${!newest[@]}" | sort); do
+  echo "$package${newest[$package]:+ (>= ${newest[$package]})}"
+done | paste -sd, - | sed 's/,/, /g')
+[ -n "$depends" ] || { echo "make_deb: $game links no library"; exit 1; }
+arch=$(sed -n 's/^Architecture: //p' "$control")
+if [ "$arch" = "$(dpkg --print-architecture)" ] && command -v dpkg-shlibdeps >/dev/null; then
+  work="$build/deb/shlibdeps"
+  mkdir -p "$work/debian"
+  printf 'Source: varneshika\n\nPackage: varneshika\nArchitecture: any\n' >"$work/debian/control"
+  shlibdeps=$(cd "$work" && dpkg-shlibdeps -O "$game" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+  if [ "$shlibdeps" != "$depends" ]; then
+    echo "make_deb: dpkg-shlibdeps says '$shlibdeps', the symbol versions say '$depends'"
+    exit 1
+  fi
+fi
+
+# Installed-Size, in KiB, as dpkg-gencontrol counts it: each file rounded up
+# to a whole KiB, each directory one; not what this file system allocates.
+size=$(cd "$root" && find . -printf '%y %s\n' | awk '{ n += $1 == "f" ? int(($2 + 1023) / 1024) : 1 } END { print n }')
+
+mkdir -p "$root/DEBIAN"
+awk -v size="$size" -v depends="$depends" \
+  '{ print } /^Maintainer:/ { print "Installed-Size: " size; print "Depends: " depends }' "$control" >"$root/DEBIAN/control"
+(cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+chmod 0755 "$root/DEBIAN"
+chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
+version=$(sed -n 's/^Version: //p' "$control")
+deb="$build/varneshika_${version}_${arch}.deb"
+rm -f "$deb"
+# One compressor thread: xz's threaded output depends on the thread count.
+dpkg-deb --root-owner-group -Zxz --threads-max=1 --build "$root" "$deb" >/dev/null
+echo "$deb"
