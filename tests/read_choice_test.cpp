@@ -134,11 +134,7 @@ TEST(Console, DiscardLineStopsAtTheFirstLineEnd)
         std::string left;
     };
     const Case cases[] = {
-        {"abc\rdef\n", "def\n"},
-        {"abc\ndef\r", "def\r"},
-        {"x\r\n3\r\n", "\n3\r\n"},
-        {"\n", ""},
-        {"no end", ""},
+        {"abc\rdef\n", "def\n"}, {"abc\ndef\r", "def\r"}, {"x\r\n3\r\n", "\n3\r\n"}, {"\n", ""}, {"no end", ""},
     };
     for (const Case& c : cases) {
         const std::string left = in_child([&] {

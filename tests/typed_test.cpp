@@ -105,8 +105,8 @@ TEST(Typed, Utf8BecomesCodePage932)
         {"ｱ", "\xb1"},
         {"３", "\x82\x52"},
         {"3あ\n", "3\x82\xa0\n"},
-        {"§", "\x81\x98"},       // two bytes of UTF-8, two of code page 932
-        {"ⅰ纊", "\xfa\x40\xfa\x5c"},  // the IBM rows, not the NEC-selected ones
+        {"§", "\x81\x98"},             // two bytes of UTF-8, two of code page 932
+        {"ⅰ纊", "\xfa\x40\xfa\x5c"},   // the IBM rows, not the NEC-selected ones
         {"\xee\x80\x80", "\xf0\x40"},  // U+E000, the first user-defined character
         {"🌙", "?"},
         {"é", "?"},
@@ -118,7 +118,7 @@ TEST(Typed, Utf8BecomesCodePage932)
         {"\xe3\x81"
          "A",
          "?A"},
-        {"\xed\xa0\x80", "???"},  // a surrogate in UTF-8
+        {"\xed\xa0\x80", "???"},       // a surrogate in UTF-8
         {"\xf4\x90\x80\x80", "????"},  // past U+10FFFF
         {"\xf0\x9f\x8c"
          "A",
@@ -140,7 +140,7 @@ TEST(Typed, Utf16BecomesCodePage932)
         {"a\0\n\0"s, "a\n"},
         {"\x42\x30\x22\x6f\x57\x5b"s, "\x82\xa0\x8a\xbf\x8e\x9a"},  // あ漢字
         {"\x71\xff\x13\xff"s, "\xb1\x82\x52"},                      // ｱ３
-        {"\x3c\xd8\x19\xdf"s, "?"},                                  // 🌙
+        {"\x3c\xd8\x19\xdf"s, "?"},                                 // 🌙
         {"\x3c\xd8"s + "a\0"s, "?a"},
         {"\x19\xdf"s, "?"},
         {"\x3c\xd8"s, "?"},

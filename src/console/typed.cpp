@@ -40,7 +40,8 @@ std::size_t put_form(std::uint32_t code, char* out)
         const std::uint32_t bits = TYPED_CHARACTERS[word];
         const std::uint32_t bit = std::uint32_t{1} << (code & 31U);
         if ((bits & bit) != 0) {
-            const unsigned form = TYPED_FORMS[TYPED_BEFORE[word] + static_cast<unsigned>(std::popcount(bits & (bit - 1)))];
+            const unsigned form =
+                TYPED_FORMS[TYPED_BEFORE[word] + static_cast<unsigned>(std::popcount(bits & (bit - 1)))];
             if (form < 0x100) {
                 out[0] = static_cast<char>(form);
                 return 1;
@@ -174,7 +175,8 @@ std::size_t read_typed(InputForm form, char* buffer, std::size_t size, bool& end
             buffer[0] = NO_FORM;  // input ended inside a character
             return 1;
         }
-        const std::size_t count = form == InputForm::utf8 ? from_utf8(buffer, kept + got) : from_utf16(buffer, kept + got);
+        const std::size_t count =
+            form == InputForm::utf8 ? from_utf8(buffer, kept + got) : from_utf16(buffer, kept + got);
         if (count > 0) {
             return count;
         }

@@ -262,6 +262,14 @@ Game start(const Options& options)
         output = Descriptor(dup(master));
         game_input = Descriptor(slave);
         game_output = Descriptor(dup(slave));
+        int out[2] = {-1, -1};
+        if (options.terminal_output_piped) {
+            if (pipe(out) != 0) {
+                throw std::runtime_error("pipe");
+            }
+            output = Descriptor(out[0]);
+            game_output = Descriptor(out[1]);
+        }
     } else {
         int in[2] = {-1, -1};
         int out[2] = {-1, -1};
@@ -326,7 +334,8 @@ Game start(const Options& options)
             signal(SIGHUP, SIG_IGN);
         }
         if (options.file_size_limit > 0) {
-            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                               static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         switch (options.input) {

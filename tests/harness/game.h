@@ -38,6 +38,9 @@ struct Options {
     bool raw_terminal = false;
     int raw_min = 1;
     bool terminal_utf8 = false;
+    // With `terminal`: standard output a pipe instead (the terminal's echo
+    // is then not collected), as in "game | iconv" typed at a terminal.
+    bool terminal_output_piped = false;
     // SIGHUP ignored, as nohup(1) leaves it, so that a terminal's hang-up
     // does not kill the game.
     bool hangup_ignored = false;
