@@ -4,7 +4,6 @@
 // written over what has already been read.
 #include "console/typed.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -26,6 +25,16 @@ unsigned byte_at(const char* buffer, std::size_t at)
     return static_cast<unsigned char>(buffer[at]);
 }
 
+// How many bits of the word are set. (std::popcount would call into the
+// compiler's runtime library where the machine may lack an instruction for
+// it, and link one more shared library into the game.)
+unsigned bits_set(std::uint32_t word)
+{
+    word -= (word >> 1) & 0x55555555U;
+    word = (word & 0x33333333U) + ((word >> 2) & 0x33333333U);
+    return (((word + (word >> 4)) & 0x0F0F0F0FU) * 0x01010101U) >> 24;
+}
+
 // Writes the code page 932 form of the code point at `out`; returns its
 // length, 1 or 2.
 std::size_t put_form(std::uint32_t code, char* out)
@@ -40,8 +49,7 @@ std::size_t put_form(std::uint32_t code, char* out)
         const std::uint32_t bits = TYPED_CHARACTERS[word];
         const std::uint32_t bit = std::uint32_t{1} << (code & 31U);
         if ((bits & bit) != 0) {
-            const unsigned form =
-                TYPED_FORMS[TYPED_BEFORE[word] + static_cast<unsigned>(std::popcount(bits & (bit - 1)))];
+            const unsigned form = TYPED_FORMS[TYPED_BEFORE[word] + bits_set(bits & (bit - 1))];
             if (form < 0x100) {
                 out[0] = static_cast<char>(form);
                 return 1;
