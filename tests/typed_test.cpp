@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +148,27 @@ TEST(Typed, Utf16BecomesCodePage932)
         {"\x1c\x30"s, "?"},  // 〜 U+301C
     };
     expect_cases(InputForm::utf16, cases, {1, 2, 3, 4096});
+}
+
+// Pins: a long run of bytes, many of them leads and trails of characters
+// broken anywhere, comes out the same however it is cut into reads (and
+// whatever a full buffer cuts off).
+TEST(Typed, TheSameWhereverReadsAreCut)
+{
+    const std::string pool = "a\n\x80\x81\x82\x9f\xa0\xbf\xc2\xe3\xed\xef\xf0\xf4\x90\xff\x30\xd8\xdc";
+    std::mt19937 random(16);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::string typed;
+    for (int i = 0; i < 20000; ++i) {
+        typed += pool[pick(random)];
+    }
+    for (const InputForm form : {InputForm::utf8, InputForm::utf16}) {
+        const std::string whole = typed_as(form, {typed});
+        EXPECT_GT(whole.size(), typed.size() / 4);
+        for (const std::size_t cut : std::initializer_list<std::size_t>{1, 2, 3, 5, 4093}) {
+            EXPECT_EQ(typed_as(form, pieces(typed, cut)), whole) << "in reads of " << cut << " bytes";
+        }
+    }
 }
 
 // Pins: code page 932 input is passed on byte for byte, lead bytes and all.
