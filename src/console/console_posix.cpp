@@ -1,12 +1,13 @@
 // The console on POSIX systems: texts leave through write(2) and input comes
 // through read(2), with no stdio buffer between the game and the terminal.
 //
-// A terminal gets each text's UTF-8 form, and its typing is read as UTF-8,
-// where its locale names UTF-8; where no locale is named at all (containers
-// and bare ssh sessions often name none), where its line discipline says it
-// is UTF-8 (IUTF8). Everything else gets the Shift_JIS bytes and is read as
-// code page 932. Standard input and output are judged each on their own: one
-// may be a terminal and the other a pipe. The locale is only read, never set.
+// A terminal that uses UTF-8 gets each text's UTF-8 form, and its typing is
+// read as UTF-8: one whose locale names UTF-8, or, where no locale is named
+// at all (as in many containers and bare ssh sessions), one whose line
+// discipline says so (IUTF8). Everything else gets the Shift_JIS bytes and
+// is read as code page 932. Standard input and output are judged each on
+// their own: one may be a terminal and the other a pipe. The locale is only
+// read, never set.
 //
 // The descriptors may have been left non-blocking by whoever started the
 // game, and a terminal may have been left in non-canonical mode. Their flags

@@ -1,8 +1,9 @@
 // The console on the web page: each text goes to the page's terminal in its
 // UTF-8 form, and input comes from the page's line editor, which hands over a
 // line, in UTF-8, once the player presses Enter; the console's logic counts
-// it in code page 932 bytes, as on every terminal. While the game waits for input the wasm
-// is suspended (Asyncify) and the browser runs on; nothing polls.
+// it in code page 932 bytes, as on every terminal. While the game waits for
+// input the wasm is suspended (Asyncify) and the browser runs on; nothing
+// polls.
 //
 // The page gives the game two functions on its Module object (web/page.js):
 // showText(bytes), and takeInput(size), whose promise brings at most size

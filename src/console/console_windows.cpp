@@ -50,8 +50,8 @@ bool is_console(HANDLE handle)
 // each, the low byte first, with CR LF turned into LF; 0 at end of input.
 std::size_t read_keyboard(char* buffer, std::size_t size)
 {
-    // Room for a CR held from the last read before the units of this one.
     wchar_t units[1024];
+    // One unit less than fits, for a CR held from the last read.
     const DWORD wanted = static_cast<DWORD>(std::min(std::size(units), size / 2 - 1));
     while (!keyboard_closed) {
         DWORD got = 0;
