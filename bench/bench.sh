@@ -113,6 +113,11 @@ gc=$(waiting_cpu "$game") bc=$(waiting_cpu "$baseline")
 strip -o "$work/game" "$game"
 strip -o "$work/baseline" "$baseline"
 gs=$(stat -c %s "$work/game") bs=$(stat -c %s "$work/baseline")
+# Of the game's size, the table of the Shift_JIS forms of typed characters.
+table=0
+while read -r _ size _ name; do
+  if [[ $name == TYPED_* ]]; then table=$((table + 16#$size)); fi
+done < <(nm -S --defined-only "$game")
 
 fmt='| %-34s | %12s | %12s | %7s | %-26s |\n'
 printf "$fmt" "figure" "game" "baseline" "ratio" "goal"
@@ -123,6 +128,7 @@ printf "$fmt" "peak resident memory, KiB (median)" "$gp" "$bp" "$(ratio "$gp" "$
 printf "$fmt" "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
 printf "$fmt" "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
 printf "$fmt" "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
+printf "$fmt" "  of which typed forms, bytes" "$table" "" "" "(shown)"
 echo
 printf "$fmt" "the game on" "UTF-8 tty" "pipe" "ratio" "goal"
 printf "$fmt" "----------------------------------" "------------" "------------" "-------" "--------------------------"

@@ -3,13 +3,14 @@
 #
 #   varneshika_add_texts(TARGET
 #     MODULE HEADER TEXT_FILE... [MODULE HEADER TEXT_FILE...]
-#     [CATALOG HEADER] [JSON FILE])
+#     [CATALOG HEADER] [JSON FILE] [TYPED HEADER])
 #
 # generates each module's HEADER (as the sources include it, e.g.
 # "menu/menu_texts.h") and its source in the build tree from its text files,
 # again whenever a text file or the generator changes, and adds them to
 # TARGET. CATALOG adds a table of every text, for the tests; JSON writes the
-# texts for the web page's tests. A text that cannot be shown right, or a
+# texts for the web page's tests; TYPED adds the table of the Shift_JIS form of
+# every character a player may type, by the texts' own encoding rule. A text that cannot be shown right, or a
 # line wider than VARNESHIKA_COLUMNS, stops the build with its file and line.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -28,7 +29,7 @@ function(varneshika_add_texts target)
   set(inputs)
   set(expect)
   foreach(word IN LISTS ARGN)
-    if(word MATCHES "^(MODULE|CATALOG|JSON)$")
+    if(word MATCHES "^(MODULE|CATALOG|JSON|TYPED)$")
       set(expect ${word})
       set(header)
       continue()
@@ -37,7 +38,7 @@ function(varneshika_add_texts target)
       list(APPEND arguments --json ${word})
       list(APPEND outputs ${word})
     elseif(NOT header)
-      # The first word after MODULE or CATALOG: a header, and its source.
+      # The first word after MODULE, CATALOG or TYPED: a header, and its source.
       set(header ${word})
       string(REGEX REPLACE "\\.h$" ".cpp" source ${header})
       string(TOLOWER "--${expect}" option)

@@ -64,6 +64,47 @@ class EncodingRule(unittest.TestCase):
             self.assertEqual(build_texts.shift_jis(character).hex(), expected, f"U+{ord(character):04X}")
 
 
+class TypedTable(unittest.TestCase):
+    def test_forms_of_typed_characters(self):
+        """Pins: a typed character counts by the texts' own rule; one that
+        would read back as another has no form."""
+        cases = {
+            "\u3042": "82a0",  # あ
+            "\uff71": "b1",  # ｱ: one byte
+            "\uff13": "8252",  # ３: not the digit 3
+            "\u2170": "fa40",  # ⅰ: the IBM rows
+            "\ue000": "f040",  # the first user-defined character
+            "\u301c": None,  # 〜 would read back as ～ U+FF5E
+            "\u2212": None,  # − would read back as － U+FF0D
+            "\u00e9": None,  # é has none
+            "\uf8f0": None,  # would be the private-use single byte A0
+        }
+        for character, expected in cases.items():
+            form = build_texts.typed_form(character)
+            self.assertEqual(form.hex() if form is not None else None, expected, f"U+{ord(character):04X}")
+
+    def test_the_table_holds_every_form_where_the_console_looks(self):
+        """Pins: the lookup the console makes (page, word, bit, the forms
+        before) finds each character's form, and nothing where it has none."""
+        pages, words, before, forms = build_texts.typed_table()
+        found = 0
+        for code in range(0x80, 0x10000):
+            if 0xD800 <= code <= 0xDFFF:
+                continue
+            slot = pages[code >> 8]
+            form = None
+            if slot:
+                word = (slot - 1) * 8 + (code >> 5 & 7)
+                bit = 1 << (code & 31)
+                if words[word] & bit:
+                    form = forms[before[word] + bin(words[word] & (bit - 1)).count("1")]
+            expected = build_texts.typed_form(chr(code))
+            self.assertEqual(form, int.from_bytes(expected, "big") if expected else None, f"U+{code:04X}")
+            found += form is not None
+        self.assertEqual(found, len(forms))
+        self.assertGreater(found, 9000)
+
+
 class Columns(unittest.TestCase):
     def test_wide_characters_take_two_columns(self):
         cases = {
@@ -144,7 +185,10 @@ class ReadingTexts(unittest.TestCase):
         comments = ["# ヴ is no ASCII", "# a carriage\rreturn = 1;", "# ends in a backslash \\"]
         with tempfile.TemporaryDirectory() as directory:
             path = write_file(directory, "テキスト.texts", "".join(f"{c}\n[T{i}]\n|ヴ\\n\n" for i, c in enumerate(comments)))
-            self.assertEqual(run_generator(directory, path).returncode, 0)
+            self.assertEqual(run_generator(directory, path, extra=("--typed", "typed.h")).returncode, 0)
+            for name in ("typed.h", "typed.cpp"):
+                with open(os.path.join(directory, name), "rb") as file:
+                    self.assertTrue(all(32 <= byte < 127 or byte == 10 for byte in file.read()), name)
             with open(os.path.join(directory, "t.cpp"), "rb") as file:
                 generated = file.read()
             self.assertTrue(all(32 <= byte < 127 or byte == 10 for byte in generated))

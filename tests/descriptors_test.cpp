@@ -1,7 +1,8 @@
 // More rows of the fault matrix: standard streams that a parent left
-// non-blocking, and readers that are late or paused. The game must still wait
-// for each key without using the CPU, deliver every byte of every text, and
-// leave the descriptors' flags as it found them.
+// non-blocking, a terminal that it left raw, a file size limit that it set,
+// and readers that are late or paused. The game must still wait for each key
+// without using the CPU, deliver every byte of every text it can, end with
+// status 0, and leave the descriptors' flags as it found them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -166,4 +167,82 @@ TEST(NonBlocking, FlagsStayAsTheyWere)
         EXPECT_EQ((game.input_flags_at_exit & O_NONBLOCK) != 0, c.input);
         EXPECT_EQ((game.output_flags_at_exit & O_NONBLOCK) != 0, c.output);
     }
+}
+
+// Pins: a terminal left raw with VMIN 0 returns nothing while no key is
+// pressed; the game takes that for no key, not for the end of input, and
+// sleeps, using no CPU, until one comes; then it plays as on a raw terminal
+// that waits for keys itself (VMIN 1), which shows exactly a pipe's bytes.
+TEST(RawTerminal, VminZeroSleepsForEachKey)
+{
+    play::Game game = play::start({.terminal = true, .raw_terminal = true, .raw_min = 0, .environment = {"LANG=C"}});
+    const std::string title = play::take_output(game);
+    EXPECT_EQ(title, sjis(text::title));
+    const play::CpuUse before = play::cpu_use(game);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const play::CpuUse after = play::cpu_use(game);
+    EXPECT_EQ(after.timeslices, before.timeslices) << "the game woke while nobody typed";
+    EXPECT_EQ(after.nanoseconds, before.nanoseconds);
+    ASSERT_FALSE(game.exited) << "the game did not wait for a key";
+
+    play::Game reference = play::start({.terminal = true, .raw_terminal = true, .environment = {"LANG=C"}});
+    std::vector<std::string> steps = play_steps(game);
+    steps.front() = title + steps.front();
+    EXPECT_EQ(steps, play_steps(reference));
+    std::string whole;
+    for (const std::string& step : steps) {
+        whole += step;
+    }
+    EXPECT_EQ(whole, play::transcript("full_run"));
+}
+
+// Pins: a hang-up still ends the input of a terminal left raw with VMIN 0
+// (for a game that ignores SIGHUP, as under nohup): the run goes to its end
+// at once, with status 0, instead of sleeping or spinning.
+TEST(RawTerminal, HangUpEndsInput)
+{
+    play::Game game = play::start(
+        {.terminal = true, .raw_terminal = true, .raw_min = 0, .hangup_ignored = true, .environment = {"LANG=C"}});
+    ASSERT_FALSE(game.exited);
+    game.input.close();
+    game.output.close();
+    EXPECT_EQ(play::exit_code(game), 0);
+    EXPECT_EQ(game.error_output, "");
+}
+
+// Pins: on a raw terminal Enter sends CR alone (no ICRNL): a line that is
+// not a number at the menu is answered once and the menu comes again, and
+// the rest of the run goes as with LF.
+TEST(RawTerminal, CrAloneEndsALine)
+{
+    play::Game game = play::start({.terminal = true, .raw_terminal = true, .environment = {"LANG=C"}});
+    std::string out;
+    for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
+        out = play::send_until_read(game, "\r");
+    }
+    EXPECT_EQ(out, sjis(text::separator) + sjis(text::menu));
+    EXPECT_EQ(play::send_until_read(game, "x\r"), sjis(text::not_implemented) + sjis(text::menu));
+    EXPECT_EQ(play::send_until_read(game, "3\r"), sjis(text::rest) + sjis(text::end_notice));
+    ASSERT_FALSE(game.exited);
+    EXPECT_EQ(play::send_until_read(game, "\r"), "");
+    EXPECT_EQ(play::exit_code(game), 0);
+}
+
+// Pins: standard output a file that reaches the size limit (ulimit -f) mid-
+// text: the file holds the run's bytes up to the limit, and the game, rather
+// than dying by SIGXFSZ, still waits for every key and ends with status 0.
+TEST(FileSizeLimit, RunEndsNormallyAtTheLimit)
+{
+    const std::string whole = play::transcript("full_run");
+    const long limit = 1000;
+    ASSERT_GT(whole.size(), static_cast<std::size_t>(limit));
+    play::Game game = play::start({.output = play::Output::file, .file_size_limit = limit});
+    std::string out = play::take_output(game);
+    for (const std::string& step : script) {
+        ASSERT_FALSE(game.exited) << "before " << step;
+        out += play::send_until_read(game, step);
+    }
+    EXPECT_EQ(play::exit_code(game), 0);
+    EXPECT_EQ(out + play::take_output(game), whole.substr(0, static_cast<std::size_t>(limit)));
+    EXPECT_EQ(game.error_output, "");
 }

@@ -10,6 +10,7 @@ namespace {
 std::vector<std::string> input;
 std::size_t delivered = 0;
 std::size_t calls = 0;
+InputForm form = InputForm::code_page_932;
 
 }  // namespace
 
@@ -27,9 +28,17 @@ std::size_t reads()
     return calls;
 }
 
+void set_input_form(InputForm typed)
+{
+    form = typed;
+}
+
 }  // namespace fake
 
-void open_platform() {}
+InputForm open_platform()
+{
+    return form;
+}
 
 std::size_t read_input(char* buffer, std::size_t size)
 {

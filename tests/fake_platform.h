@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/typed.h"
+
 namespace fake {
 
 // What read_input hands over, one entry per call; an empty entry is an end
@@ -14,5 +16,8 @@ void set_input(std::vector<std::string> deliveries);
 
 // How often read_input has been called.
 std::size_t reads();
+
+// The form open_platform says the input arrives in (code page 932 unless set).
+void set_input_form(InputForm form);
 
 }  // namespace fake

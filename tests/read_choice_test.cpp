@@ -1,8 +1,6 @@
 // The console's input logic on its own: the number entry's value, result and
 // what it leaves pending, however the input is handed over.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +9,10 @@
 
 #include "console/console.h"
 #include "fake_platform.h"
+#include "in_child.h"
+
+using fake::in_child;
+using fake::rest_of_input;
 
 namespace {
 
@@ -24,44 +26,6 @@ struct Outcome {
 std::ostream& operator<<(std::ostream& out, const Outcome& o)
 {
     return out << "{" << o.result << ", " << o.choice << ", \"" << o.left << "\"}";
-}
-
-// Runs `body` in a child process, so that each case starts with fresh
-// console state (input that has ended stays ended), and returns what it
-// wrote into the pipe.
-template <typename Body>
-std::string in_child(Body body)
-{
-    int pipe_ends[2];
-    EXPECT_EQ(pipe(pipe_ends), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipe_ends[0]);
-        const std::string report = body();
-        (void)!write(pipe_ends[1], report.data(), report.size());
-        _exit(0);
-    }
-    close(pipe_ends[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return report;
-}
-
-// Everything still pending, taken a byte at a time.
-std::string rest_of_input()
-{
-    std::string left;
-    for (int c = take_key(); c != EOF; c = take_key()) {
-        left += static_cast<char>(c);
-    }
-    return left;
 }
 
 // read_choice on `typed`, starting from choice 777, with the input handed
@@ -158,4 +122,26 @@ TEST(Console, EndOfInputStaysEnded)
                std::to_string(fake::reads() - reads_at_end);
     });
     EXPECT_EQ(report, std::to_string(EOF) + " 777 0");
+}
+
+// Pins: the rest of a line is thrown away up to its first CR or LF, so that
+// a terminal whose Enter sends CR alone (ICRNL off) gets the menu again, and
+// CR LF leaves only its LF.
+TEST(Console, DiscardLineStopsAtTheFirstLineEnd)
+{
+    struct Case {
+        std::string typed;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"abc\rdef\n", "def\n"}, {"abc\ndef\r", "def\r"}, {"x\r\n3\r\n", "\n3\r\n"}, {"\n", ""}, {"no end", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string left = in_child([&] {
+            fake::set_input({c.typed});
+            discard_line();
+            return rest_of_input();
+        });
+        EXPECT_EQ(left, c.left) << c.typed;
+    }
 }

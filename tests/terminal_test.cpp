@@ -122,3 +122,52 @@ TEST(Terminal, PipeStaysShiftJisUnderUtf8Locale)
     EXPECT_EQ(utf8_locale.pending_output, no_locale.pending_output);
     EXPECT_EQ(utf8_locale.pending_output.rfind(sjis(text::title), 0), 0u);
 }
+
+// Pins: where no locale is named at all (or only empty ones), the terminal's
+// line discipline decides (IUTF8); a named locale decides by its codeset,
+// compared as the C library compares names; and standard input is judged on
+// its own, so keys typed at a UTF-8 terminal are read as UTF-8 even when
+// standard output is a pipe. Typed in the form the game reads, あ and Enter
+// end three waits.
+TEST(Terminal, LocaleOrLineDisciplineChoosesUtf8)
+{
+    struct Case {
+        std::vector<std::string> environment;
+        bool iutf8;
+        bool output_piped;
+        bool shows_utf8;
+        bool types_utf8;
+    };
+    const Case cases[] = {
+        {{}, true, false, true, true},
+        {{"LC_ALL=", "LC_CTYPE=", "LANG="}, true, false, true, true},
+        {{}, false, false, false, false},
+        {{"LC_ALL=C"}, true, false, false, false},
+        {{"LANG=C"}, true, false, false, false},
+        {{"LANG=en_US.UTF_8"}, false, false, true, true},
+        {{"LC_CTYPE=ja_JP.Utf8@cjknarrow"}, false, false, true, true},
+        {{"LANG=C.UTF-8"}, false, true, false, true},
+        {{}, true, true, false, true},
+    };
+    const std::vector<std::string> pages = play::prologue_pages();
+    for (const Case& c : cases) {
+        std::string names;
+        for (const auto& e : c.environment) {
+            names += e + " ";
+        }
+        SCOPED_TRACE(names + (c.iutf8 ? "IUTF8" : "no IUTF8") + (c.output_piped ? ", output piped" : ""));
+        play::Game game = play::start({.terminal = true,
+                                       .terminal_utf8 = c.iutf8,
+                                       .terminal_output_piped = c.output_piped,
+                                       .environment = c.environment});
+        const auto shown = [&](const std::string& text) {
+            const std::string form = c.shows_utf8 ? text : sjis(text);
+            return c.output_piped ? form : crlf(form);
+        };
+        EXPECT_EQ(play::take_output(game), shown(text::title));
+        const std::string a = c.types_utf8 ? "あ" : sjis("あ");
+        const std::string echo = c.output_piped ? "" : a + "\r\n";
+        EXPECT_EQ(play::send_until_read(game, a + "\r"),
+                  echo + shown(play::utf8(pages[0]) + play::utf8(pages[1]) + play::utf8(pages[2])));
+    }
+}

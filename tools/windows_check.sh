@@ -29,10 +29,13 @@ wineserver -p >/dev/null 2>&1
 wine wineboot >/dev/null 2>&1
 
 # Every suite runs against the .exe but these, which test what only a POSIX
-# build has: descriptors left non-blocking (NonBlocking) and the locale of a
-# pseudo-terminal (Terminal; the wine console is played under tmux below).
-left_out='NonBlocking.*:Terminal.*'
+# build has: descriptors left non-blocking (NonBlocking), pseudo-terminals,
+# their locale and their modes (Terminal, TypedOnTerminal, RawTerminal; the
+# wine console is played under tmux below), and the file size limit.
+left_out='NonBlocking.*:Terminal.*:TypedOnTerminal.*:RawTerminal.*:FileSizeLimit.*'
 VARNESHIKA_TEST_GAME="wine $exe" VARNESHIKA_TEST_LINE_ENDS=crlf \
   "$tests" --gtest_filter="-$left_out" --gtest_brief=1 </dev/null
 "$root/tests/tmux_play.sh" wine "$exe"
+# Typing in the console, read as UTF-16 and counted in Shift_JIS bytes.
+python3 "$root/tests/tmux_typing.py" "$root/build/generated/texts.json" wine "$exe"
 echo "windows: the .exe passes under wine"

@@ -1,7 +1,8 @@
 // The console's logic, the same on every platform: input is taken one byte
 // at a time from what the platform has handed over, so a wait and a number
 // entry see exactly the bytes that a terminal's line-buffered stream would
-// give them, and leave the rest pending for the next one.
+// give them, and leave the rest pending for the next one. Those are code
+// page 932 bytes wherever the terminal types another form (console/typed.h).
 #include "console/console.h"
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <limits>
 
 #include "console/platform.h"
+#include "console/typed.h"
 
 namespace {
 
@@ -19,14 +21,15 @@ std::size_t next = 0;
 std::size_t filled = 0;
 // Once input has ended it stays ended, as a stream's end-of-file does.
 bool ended = false;
+// The form the platform hands input over in, as open_platform says.
+InputForm form = InputForm::code_page_932;
 
 // The next byte of input without taking it, or EOF at end of input.
 int peek_key()
 {
     if (next == filled && !ended) {
-        filled = read_input(pending, sizeof pending);
+        filled = read_typed(form, pending, sizeof pending, ended);
         next = 0;
-        ended = filled == 0;
     }
     return next < filled ? static_cast<unsigned char>(pending[next]) : EOF;
 }
@@ -45,7 +48,7 @@ bool is_digit(int c)
 
 void open_console()
 {
-    open_platform();
+    form = open_platform();
 }
 
 void write_text(const Text& text)
@@ -109,6 +112,8 @@ int read_choice(std::int32_t& choice)
 
 void discard_line()
 {
-    for (int c = take_key(); c != '\n' && c != EOF; c = take_key()) {
+    // A terminal that no longer turns Enter's CR into LF ends its lines with
+    // CR alone; a CR LF pair leaves its LF, which a number entry skips.
+    for (int c = take_key(); c != '\n' && c != '\r' && c != EOF; c = take_key()) {
     }
 }

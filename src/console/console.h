@@ -27,5 +27,6 @@ int take_key();
 // of choice is read whole and stored as the nearest limit.
 int read_choice(std::int32_t& choice);
 
-// Throws away the rest of the current input line, its line break included.
+// Throws away the rest of the current input line, its line break included:
+// the first CR or LF.
 void discard_line();

@@ -1,16 +1,23 @@
 // The console on POSIX systems: texts leave through write(2) and input comes
 // through read(2), with no stdio buffer between the game and the terminal.
 //
-// Standard output gets the Shift_JIS bytes, except a terminal whose locale
-// names UTF-8, which gets each text's UTF-8 form. The locale is only read,
-// never set.
+// A terminal that uses UTF-8 gets each text's UTF-8 form, and its typing is
+// read as UTF-8: one whose locale names UTF-8, or, where no locale is named
+// at all (as in many containers and bare ssh sessions), one whose line
+// discipline says so (IUTF8). Everything else gets the Shift_JIS bytes and
+// is read as code page 932. Standard input and output are judged each on
+// their own: one may be a terminal and the other a pipe. The locale is only
+// read, never set.
 //
 // The descriptors may have been left non-blocking by whoever started the
-// game. Their flags belong to descriptions shared with that parent, so they
-// are never changed: a read or write that would block sleeps in poll(2)
-// instead, and a text is written to its last byte.
+// game, and a terminal may have been left in non-canonical mode. Their flags
+// and modes belong to the parent, so they are never changed: a read or write
+// that would block sleeps in poll(2) instead, a terminal that returns nothing
+// while no key is pressed (VMIN 0) is slept on too, and a text is written to
+// its last byte.
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,45 +33,70 @@ namespace {
 // Set once, by open_platform: this run shows the UTF-8 forms.
 bool utf8_terminal = false;
 
-// Is c the same letter as lower (an ASCII lower-case letter or digit)?
-bool same_letter(char c, char lower)
-{
-    return c == lower || (lower >= 'a' && lower <= 'z' && c == lower - 'a' + 'A');
-}
-
-// Does the codeset name "UTF-8" or "utf8", in any letter case?
+// Does the codeset name UTF-8? Names compare as the C library compares
+// them, by their letters, in any case, and digits alone: "UTF-8", "utf8" and
+// "UTF_8" are all the same.
 bool names_utf8(std::string_view codeset)
 {
-    if (codeset.size() == 5) {
-        return same_letter(codeset[0], 'u') && same_letter(codeset[1], 't') && same_letter(codeset[2], 'f') &&
-               codeset[3] == '-' && codeset[4] == '8';
+    constexpr std::string_view utf8 = "utf8";
+    std::size_t matched = 0;
+    for (char c : codeset) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        } else if ((c < 'a' || c > 'z') && (c < '0' || c > '9')) {
+            continue;
+        }
+        if (matched == utf8.size() || c != utf8[matched]) {
+            return false;
+        }
+        ++matched;
     }
-    if (codeset.size() == 4) {
-        return same_letter(codeset[0], 'u') && same_letter(codeset[1], 't') && same_letter(codeset[2], 'f') &&
-               codeset[3] == '8';
-    }
-    return false;
+    return matched == utf8.size();
 }
 
-// Does the locale that the environment names (LC_ALL, else LC_CTYPE, else
-// LANG) use UTF-8?
-bool locale_wants_utf8()
+// What the environment's locale says of a terminal's codeset.
+enum class Locale { unnamed, utf8, other };
+
+// The locale that the environment names: LC_ALL, else LC_CTYPE, else LANG,
+// the first that is set and not empty.
+Locale named_locale()
 {
-    const char* name = nullptr;
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && value[0] != '\0') {
-            name = value;
-            break;
+        const char* name = std::getenv(variable);
+        if (name == nullptr || name[0] == '\0') {
+            continue;
         }
+        // language_TERRITORY.codeset@modifier; macOS also sets a bare "UTF-8".
+        const char* dot = std::strchr(name, '.');
+        const std::string_view codeset = dot != nullptr ? dot + 1 : name;
+        return names_utf8(codeset.substr(0, codeset.find('@'))) ? Locale::utf8 : Locale::other;
     }
-    if (name == nullptr) {
+    return Locale::unnamed;
+}
+
+// Is fd a terminal that shows and types UTF-8?
+bool utf8_terminal_at(int fd, Locale locale)
+{
+    if (isatty(fd) != 1) {
         return false;
     }
-    // language_TERRITORY.codeset@modifier; macOS also sets a bare "UTF-8".
-    const char* dot = std::strchr(name, '.');
-    std::string_view codeset = dot != nullptr ? dot + 1 : name;
-    return names_utf8(codeset.substr(0, codeset.find('@')));
+    if (locale != Locale::unnamed) {
+        return locale == Locale::utf8;
+    }
+#ifdef IUTF8
+    termios modes{};
+    return tcgetattr(fd, &modes) == 0 && (modes.c_iflag & IUTF8) != 0;
+#else
+    return false;
+#endif
+}
+
+// Does standard input return nothing, rather than wait, while no key is
+// pressed? A terminal does so in non-canonical mode with VMIN 0.
+bool returns_nothing_while_idle()
+{
+    termios modes{};
+    return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0 && modes.c_cc[VMIN] == 0;
 }
 
 // Did the call fail only because the descriptor is non-blocking?
@@ -91,19 +123,34 @@ bool sleep_until_ready(int fd, short events)
 
 }  // namespace
 
-void open_platform()
+InputForm open_platform()
 {
-    // A reader that has gone away must not kill the game: its writes just fail.
+    // A reader that has gone away must not kill the game, nor a file that
+    // has reached its size limit (ulimit -f): their writes just fail, as on
+    // a full disk.
     signal(SIGPIPE, SIG_IGN);
-    utf8_terminal = isatty(STDOUT_FILENO) == 1 && locale_wants_utf8();
+    signal(SIGXFSZ, SIG_IGN);
+    const Locale locale = named_locale();
+    utf8_terminal = utf8_terminal_at(STDOUT_FILENO, locale);
+    return utf8_terminal_at(STDIN_FILENO, locale) ? InputForm::utf8 : InputForm::code_page_932;
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
 {
+    // Set once poll(2) has said that a key is there: a read that still
+    // returns nothing then means the terminal has hung up.
+    bool key_came = false;
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, buffer, size);
-        if (got >= 0) {
+        if (got > 0) {
             return static_cast<std::size_t>(got);
+        }
+        if (got == 0) {
+            if (!key_came && returns_nothing_while_idle() && sleep_until_ready(STDIN_FILENO, POLLIN)) {
+                key_came = true;
+                continue;
+            }
+            return 0;
         }
         if (errno == EINTR || (would_block() && sleep_until_ready(STDIN_FILENO, POLLIN))) {
             continue;

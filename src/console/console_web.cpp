@@ -1,7 +1,9 @@
 // The console on the web page: each text goes to the page's terminal in its
 // UTF-8 form, and input comes from the page's line editor, which hands over a
-// line once the player presses Enter. While the game waits for input the wasm
-// is suspended (Asyncify) and the browser runs on; nothing polls.
+// line, in UTF-8, once the player presses Enter; the console's logic counts
+// it in code page 932 bytes, as on every terminal. While the game waits for
+// input the wasm is suspended (Asyncify) and the browser runs on; nothing
+// polls.
 //
 // The page gives the game two functions on its Module object (web/page.js):
 // showText(bytes), and takeInput(size), whose promise brings at most size
@@ -23,9 +25,11 @@ EM_ASYNC_JS(std::size_t, take_input_from_page, (char* buffer, std::size_t size),
     return input.length;
 });
 
-void open_platform()
+InputForm open_platform()
 {
-    // A page has no streams to ready, and its terminal always shows UTF-8.
+    // A page has no streams to ready, and its terminal always shows and
+    // types UTF-8.
+    return InputForm::utf8;
 }
 
 std::size_t read_input(char* buffer, std::size_t size)

@@ -3,6 +3,12 @@
 // page; a pipe or a file gets the Shift_JIS bytes through the C runtime's
 // text mode, which turns each LF into CR LF (and, reading, CR LF into LF).
 //
+// Typing in a console is read as UTF-16 through ReadConsoleW, in the
+// console's own line mode (echo, line editing, Enter hands the line over),
+// and counted in code page 932 bytes by the console's logic, whatever the
+// console's code page. The console's mode is never changed. A pipe or a file
+// is read as bytes through the C runtime's text mode.
+//
 // Console handles and pipes are blocking on Windows: a read waits for the
 // player and a write for the reader, so nothing here needs to sleep and retry
 // as the POSIX console does for descriptors left non-blocking. (Only the
@@ -16,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "console/platform.h"
@@ -24,20 +31,86 @@ namespace {
 
 // Set while standard output is a console.
 HANDLE console = nullptr;
+// Set while standard input is a console.
+HANDLE keyboard = nullptr;
+// A CR that ended the last read of the console, its LF perhaps still to come.
+bool cr_held = false;
+// The next unit read from the console starts a line.
+bool line_start = true;
+// A Ctrl-Z has started a line: input has ended, as in the C runtime's text mode.
+bool keyboard_closed = false;
+
+bool is_console(HANDLE handle)
+{
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+// Reads what the player typed into `buffer` as UTF-16 code units, two bytes
+// each, the low byte first, with CR LF turned into LF; 0 at end of input.
+std::size_t read_keyboard(char* buffer, std::size_t size)
+{
+    wchar_t units[1024];
+    // One unit less than fits, for a CR held from the last read.
+    const DWORD wanted = static_cast<DWORD>(std::min(std::size(units), size / 2 - 1));
+    while (!keyboard_closed) {
+        DWORD got = 0;
+        if (ReadConsoleW(keyboard, units, wanted, &got, nullptr) == 0 || got == 0) {
+            return 0;
+        }
+        std::size_t out = 0;
+        const auto put = [&](wchar_t unit) {
+            buffer[out++] = static_cast<char>(unit & 0xFF);
+            buffer[out++] = static_cast<char>(unit >> 8);
+        };
+        for (DWORD i = 0; i < got; ++i) {
+            const wchar_t unit = units[i];
+            if (cr_held) {
+                cr_held = false;
+                if (unit != L'\n') {
+                    put(L'\r');
+                }
+            }
+            if (line_start && unit == L'\x1a') {
+                keyboard_closed = true;
+                break;
+            }
+            if (unit == L'\r') {
+                cr_held = true;
+                line_start = false;
+                continue;
+            }
+            put(unit);
+            line_start = unit == L'\n';
+        }
+        if (out > 0) {
+            return out;
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
-void open_platform()
+InputForm open_platform()
 {
-    DWORD mode = 0;
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (output != INVALID_HANDLE_VALUE && output != nullptr && GetConsoleMode(output, &mode) != 0) {
+    if (is_console(output)) {
         console = output;
     }
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (is_console(input)) {
+        keyboard = input;
+        return InputForm::utf16;
+    }
+    return InputForm::code_page_932;
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
 {
+    if (keyboard != nullptr) {
+        return read_keyboard(buffer, size);
+    }
     const int got = _read(_fileno(stdin), buffer, static_cast<unsigned>(size));
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }

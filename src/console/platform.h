@@ -10,13 +10,16 @@
 #include <cstddef>
 
 #include "console/text.h"
+#include "console/typed.h"
 
-// Readies the standard streams and picks the form the texts are shown in.
-// Called once, before anything else.
-void open_platform();
+// Readies the standard streams, picks the form the texts are shown in, and
+// returns the form that typed input arrives in. Called once, before anything
+// else.
+InputForm open_platform();
 
-// Waits until input arrives, then copies up to `size` bytes of it into
-// `buffer` and returns how many; 0 at end of input or on a read error.
+// Waits until input arrives, then copies up to `size` bytes of it, in the
+// form open_platform named, into `buffer` and returns how many; 0 at end of
+// input or on a read error.
 std::size_t read_input(char* buffer, std::size_t size);
 
 // Shows one text in full, in the form this run shows; a failure is ignored.

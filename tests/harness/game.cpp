@@ -5,7 +5,9 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -102,11 +104,12 @@ void collect(Game& game)
     drain(game.errors, game.error_output);
 }
 
-// Sleeps until there may be more output, or for at most `ms`.
+// Sleeps until there may be more output, or for at most `ms`. (A file is
+// always ready to read: only the time tells there.)
 void nap(const Game& game, int ms)
 {
-    pollfd fds[2] = {{game.output.fd(), POLLIN, 0}, {game.errors.fd(), POLLIN, 0}};
-    poll(fds, 2, ms);
+    pollfd fds[2] = {{game.errors.fd(), POLLIN, 0}, {game.output.fd(), POLLIN, 0}};
+    poll(fds, game.output_is_file ? 1 : 2, ms);
 }
 
 // Waits until the game is waiting for more input (or, if `output_counts`,
@@ -244,10 +247,29 @@ Game start(const Options& options)
         if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
             throw std::runtime_error("openpty");
         }
+        termios modes{};
+        tcgetattr(slave, &modes);
+        if (options.raw_terminal) {
+            cfmakeraw(&modes);
+            modes.c_cc[VMIN] = static_cast<cc_t>(options.raw_min);
+            modes.c_cc[VTIME] = 0;
+        }
+        if (options.terminal_utf8) {
+            modes.c_iflag |= IUTF8;
+        }
+        tcsetattr(slave, TCSANOW, &modes);
         input = Descriptor(master);
         output = Descriptor(dup(master));
         game_input = Descriptor(slave);
         game_output = Descriptor(dup(slave));
+        int out[2] = {-1, -1};
+        if (options.terminal_output_piped) {
+            if (pipe(out) != 0) {
+                throw std::runtime_error("pipe");
+            }
+            output = Descriptor(out[0]);
+            game_output = Descriptor(out[1]);
+        }
     } else {
         int in[2] = {-1, -1};
         int out[2] = {-1, -1};
@@ -263,6 +285,17 @@ Game start(const Options& options)
         game_output = Descriptor(out[1]);
         if (options.output == Output::broken_pipe) {
             output.close();
+        }
+        if (options.output == Output::file) {
+            // The game writes the file, we read it through a description of
+            // our own; nobody else sees it.
+            char path[] = "/tmp/varneshika-output-XXXXXX";
+            game_output = Descriptor(mkstemp(path));
+            output = Descriptor(open(path, O_RDONLY));
+            unlink(path);
+            if (!game_output.is_open() || !output.is_open()) {
+                throw std::runtime_error("output file");
+            }
         }
     }
     if (options.nonblocking_input && game_input.is_open()) {
@@ -297,6 +330,14 @@ Game start(const Options& options)
             setsid();
             ioctl(game_input.fd(), TIOCSCTTY, 0);
         }
+        if (options.hangup_ignored) {
+            signal(SIGHUP, SIG_IGN);
+        }
+        if (options.file_size_limit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                               static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         switch (options.input) {
         case Input::pipe:
             dup2(game_input.fd(), 0);
@@ -314,6 +355,7 @@ Game start(const Options& options)
         switch (options.output) {
         case Output::pipe:
         case Output::broken_pipe:
+        case Output::file:
             dup2(game_output.fd(), 1);
             break;
         case Output::dev_full:
@@ -326,7 +368,9 @@ Game start(const Options& options)
         for (int fd = 3; fd < 1024; ++fd) {
             close(fd);
         }
-        signal(SIGPIPE, SIG_DFL);  // the game must protect itself
+        // The game must protect itself.
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -334,6 +378,7 @@ Game start(const Options& options)
     Game game;
     game.process = Process(pid);
     game.terminal = options.terminal;
+    game.output_is_file = options.output == Output::file;
     game.prefilled = prefilled;
     game.read_output_from = Clock::now() + std::chrono::milliseconds(options.output_read_delay_ms);
     if (options.watch_flags) {

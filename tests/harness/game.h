@@ -25,13 +25,28 @@
 namespace play {
 
 enum class Input { pipe, dev_null, closed, directory };
-enum class Output { pipe, dev_full, closed, broken_pipe };
+enum class Output { pipe, dev_full, closed, broken_pipe, file };
 
 struct Options {
     Input input = Input::pipe;
     Output output = Output::pipe;
     // Standard input and output on a pseudo-terminal (standard error stays a pipe).
     bool terminal = false;
+    // The terminal's modes as whoever started the game may have left them:
+    // raw as cfmakeraw(3) leaves it (no canonical mode, echo, CR to LF or
+    // output processing) with VMIN `raw_min`; and the line discipline's IUTF8.
+    bool raw_terminal = false;
+    int raw_min = 1;
+    bool terminal_utf8 = false;
+    // With `terminal`: standard output a pipe instead (the terminal's echo
+    // is then not collected), as in "game | iconv" typed at a terminal.
+    bool terminal_output_piped = false;
+    // SIGHUP ignored, as nohup(1) leaves it, so that a terminal's hang-up
+    // does not kill the game.
+    bool hangup_ignored = false;
+    // Output::file: the most bytes the game may write into it (ulimit -f,
+    // RLIMIT_FSIZE), or 0 for no limit.
+    long file_size_limit = 0;
     std::vector<std::string> arguments = {};
     // "NAME=value" entries; the locale variables of the test run are removed first.
     std::vector<std::string> environment = {};
@@ -82,6 +97,8 @@ struct Game {
     Descriptor output;  // our end of standard output (a copy of the master on a terminal)
     Descriptor errors;  // our end of standard error
     bool terminal = false;
+    // Standard output is a file (output reads from it), not a stream.
+    bool output_is_file = false;
     std::string pending_output;
     std::string error_output;
     bool exited = false;

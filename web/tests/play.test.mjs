@@ -119,12 +119,12 @@ const typingCases = [
     screen: TITLE_SCREEN + 'a\n' + PROLOGUE_PAGES[0] + PROLOGUE_PAGES[1],
   },
   {
-    name: 'Japanese from an input method goes to the game as UTF-8: three bytes and the line break end four waits',
+    name: 'Japanese from an input method counts as its Shift_JIS bytes: two bytes and the line break end three waits',
     async keys(page) {
       await compose(page, '漢');
       await enterLine(page);
     },
-    screen: TITLE_SCREEN + '漢\n' + PROLOGUE_PAGES.slice(0, 4).join(''),
+    screen: TITLE_SCREEN + '漢\n' + PROLOGUE_PAGES.slice(0, 3).join(''),
   },
   {
     name: 'Backspace takes back a half-width or a full-width character',

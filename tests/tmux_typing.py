@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Types the rows of the typing table into the game in a real terminal (tmux,
+with a UTF-8 locale) and reads the whole screen after each key: every row
+must end exactly the waits that its code page 932 bytes count, the same as on
+every other terminal.
+
+    tmux_typing.py TEXTS_JSON COMMAND...   (the game, or for example: wine game.exe)
+
+TEXTS_JSON is the build's texts.json. Each step waits until the screen shows
+exactly what it must (or fails after thirty seconds); a key is typed only once
+the screen shows that the last one was taken, so the terminal's echo is where
+a player sees it. A row that ended too many waits shows one text too many, or
+an echoed Enter in the wrong place, by the next step.
+"""
+
+import json
+import os
+import shlex
+import subprocess
+import sys
+import time
+
+# What each row types at the title screen, then Enter, and the waits that
+# ends: its Shift_JIS bytes and the line break. (A console cannot type a
+# stray byte, nor hand a character over in pieces.)
+ROWS = [("", 1), ("a", 2), ("あ", 3), ("漢字", 5), ("ｱ", 2), ("３", 3), ("🌙", 2)]
+EXITED = "[exited]"
+
+
+class Terminal:
+    """One tmux server, with a session of its own for each game played."""
+
+    def __init__(self, command):
+        self.socket = f"varneshika-typing-{os.getpid()}"
+        self.command = command
+        self.session = None
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-u", "-L", self.socket, "-f", "/dev/null", *arguments],
+                              capture_output=True, text=True, check=False)
+
+    def start(self, name):
+        """Starts a game in a new session. The last one goes only then: a
+        server left without any would exit, and might still be exiting when
+        the next one is asked for."""
+        shell = f"env LANG=C.UTF-8 LC_ALL= LC_CTYPE= {self.command}; printf '\\n{EXITED}\\n'; sleep 60"
+        started = self.tmux("new-session", "-d", "-s", name, "-x", "120", "-y", "200", shell)
+        if started.returncode != 0:
+            raise AssertionError(f"tmux could not start the game: {started.stderr}")
+        if self.session is not None:
+            self.tmux("kill-session", "-t", self.session)
+        self.session = name
+
+    def finish(self, waits_left):
+        """Plays the run to its end (Enter to the menu, 3, Enter) and waits
+        for the game to exit, so that nothing of it is left running."""
+        for _ in range(waits_left):
+            self.type("")
+        self.type("3")
+        self.type("")
+        for _ in range(600):
+            if EXITED in self.screen():
+                break
+            time.sleep(0.05)
+        else:
+            raise AssertionError("the game never exited\n--- screen ---\n" + "\n".join(self.screen()))
+
+    def type(self, keys):
+        if keys:
+            self.tmux("send-keys", "-t", self.session, "-l", keys)
+        self.tmux("send-keys", "-t", self.session, "Enter")
+
+    def screen(self):
+        shown = self.tmux("capture-pane", "-p", "-t", self.session, "-S", "-", "-E", "-").stdout
+        return screen_lines(shown)
+
+    def expect(self, stream, what, ignored=None):
+        """Waits until the screen shows exactly `stream`, the line `ignored`
+        (an echo that the terminal may draw its own way) left aside."""
+        wanted = screen_lines(stream)
+        screen = []
+        for _ in range(600):
+            screen = self.screen()
+            if ignored is not None and len(screen) > ignored:
+                screen[ignored] = wanted[ignored] if len(wanted) > ignored else ""
+            if screen == wanted:
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"{what}: the screen never showed what it must\n--- expected ---\n"
+                             + "\n".join(wanted) + "\n--- screen ---\n" + "\n".join(screen))
+
+    def close(self):
+        self.tmux("kill-server")
+
+
+def screen_lines(text):
+    """A screen's lines without their trailing blanks, and without the empty
+    lines below the last one written."""
+    lines = [line.rstrip() for line in text.split("\n")]
+    while lines and not lines[-1]:
+        lines.pop()
+    return lines
+
+
+def main(texts_json, command):
+    with open(texts_json, encoding="ascii") as file:
+        texts = json.load(file)["texts"]
+    title, pages = texts["TITLE_SCREEN"], texts["PROLOGUE_PAGES"]
+    menu = texts["MENU_HEADLINE"] + texts["MENU_OPTIONS"]
+    rest_and_end = texts["ANSWER_REST"] + texts["END_NOTICE"]
+    terminal = Terminal(" ".join(shlex.quote(word) for word in command))
+    try:
+        # The title's wait is the line right below the title screen.
+        echo_line = len(screen_lines(title))
+        for number, (keys, waits) in enumerate(ROWS):
+            what = f"{keys or 'Enter alone'!r} then Enter"
+            terminal.start(f"row{number}")
+            terminal.expect(title, "the title screen")
+            terminal.type(keys)
+            stream = title + keys + "\n" + "".join(pages[:waits])
+            terminal.expect(stream, f"{what} must end {waits} waits", echo_line)
+            terminal.type("")
+            terminal.expect(stream + "\n" + pages[waits], f"{what}, then Enter, must end one more", echo_line)
+            terminal.finish(len(pages) - waits)
+            print(f"tmux: {what} ends {waits} waits")
+
+        # At the menu: a full-width digit is no number; the characters after
+        # a number are left for the closing waits, two bytes each.
+        for number, (line, answer) in enumerate([
+            ("３", texts["ANSWER_NOT_IMPLEMENTED"] + menu),
+            ("3あ", rest_and_end),
+        ]):
+            terminal.start(f"menu{number}")
+            stream = title
+            terminal.expect(stream, "the title screen")
+            for page in pages + [texts["SEPARATOR_LINE"] + menu]:
+                terminal.type("")
+                stream += "\n" + page
+                terminal.expect(stream, "Enter at every wait up to the menu")
+            terminal.type(line)
+            stream += line + "\n" + answer
+            if line == "３":
+                terminal.expect(stream, "３ at the menu must be answered once, and the menu shown again")
+                terminal.type("3")
+                terminal.expect(stream + "3\n" + rest_and_end, "then 3 must be answered")
+                terminal.type("")
+                stream += "3\n" + rest_and_end + "\n"
+            terminal.expect(stream + "\n" + EXITED, f"{line} at the menu, then the end")
+            print(f"tmux: {line} at the menu is answered as it must")
+    finally:
+        terminal.close()
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    try:
+        sys.exit(main(sys.argv[1], sys.argv[2:]))
+    except AssertionError as fault:
+        print(f"tmux: {fault}", file=sys.stderr)
+        sys.exit(1)
