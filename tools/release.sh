@@ -139,17 +139,19 @@ elf_checks() {
   [ "$stack" = RW ] || { echo "hardening: $1 has a stack that is '$stack', not RW"; exit 1; }
 }
 # What hardening-check cannot find, and why (README, "How a release is made"):
-# a fortified call, as the only calls that glibc could check are read(),
-# into a buffer whose size only the caller knows, and poll(), whose bound
-# the compiler proves; control flow marks, on any architecture, as Debian
-# 12's C start files carry none. -v lists the unchecked calls, and any other
-# than those two stops the release.
+# a fortified call, as the only calls that glibc could check are read()
+# and memcpy(), into the input buffer whose size only the caller knows, and
+# poll() and memmove(), whose bounds the compiler proves (memmove() keeps
+# the start of a character cut off between two reads; where its bound is
+# not proven it is checked); control flow marks, on any architecture, as
+# Debian 12's C start files carry none. -v lists the unchecked calls, and
+# any other than those stops the release.
 for arch in amd64 arm64 armhf; do
   game="$work/unpacked-$arch/usr/games/varneshika"
   report=$(hardening-check --nofortify --nocfprotection --verbose "$game" 2>/dev/null) ||
     { printf '%s\n' "$report"; echo "hardening-check: the $arch package's game fails"; exit 1; }
   unchecked=$(printf '%s\n' "$report" | sed -n 's/^\tunprotected: //p' | sort | tr '\n' ' ')
-  [ "$unchecked" = "poll read " ] || { echo "hardening: unchecked libc calls in the $arch package: $unchecked"; exit 1; }
+  [ "$unchecked" = "memcpy memmove poll read " ] || { echo "hardening: unchecked libc calls in the $arch package: $unchecked"; exit 1; }
   elf_checks "$game"
   echo "hardening-check: the $arch package's game: passes"
 done
