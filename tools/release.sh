@@ -145,13 +145,15 @@ elf_checks() {
 # the start of a character cut off between two reads; where its bound is
 # not proven it is checked); control flow marks, on any architecture, as
 # Debian 12's C start files carry none. -v lists the unchecked calls, and
-# any other than those stops the release.
+# any other than those (each architecture's compiler inlines a different few)
+# stops the release.
 for arch in amd64 arm64 armhf; do
   game="$work/unpacked-$arch/usr/games/varneshika"
   report=$(hardening-check --nofortify --nocfprotection --verbose "$game" 2>/dev/null) ||
     { printf '%s\n' "$report"; echo "hardening-check: the $arch package's game fails"; exit 1; }
   unchecked=$(printf '%s\n' "$report" | sed -n 's/^\tunprotected: //p' | sort | tr '\n' ' ')
-  [ "$unchecked" = "memcpy memmove poll read " ] || { echo "hardening: unchecked libc calls in the $arch package: $unchecked"; exit 1; }
+  others=$(tr ' ' '\n' <<<"$unchecked" | grep -vx -e '' -e memcpy -e memmove -e poll -e read | tr '\n' ' ' || true)
+  [ -z "$others" ] || { echo "hardening: unchecked libc calls in the $arch package: $others"; exit 1; }
   elf_checks "$game"
   echo "hardening-check: the $arch package's game: passes"
 done
