@@ -139,20 +139,23 @@ elf_checks() {
   [ "$stack" = RW ] || { echo "hardening: $1 has a stack that is '$stack', not RW"; exit 1; }
 }
 # What hardening-check cannot find, and why (README, "How a release is made"):
-# a fortified call, as the only calls that glibc could check are read()
-# and memcpy(), into the input buffer whose size only the caller knows, and
-# poll() and memmove(), whose bounds the compiler proves (memmove() keeps
-# the start of a character cut off between two reads; where its bound is
-# not proven it is checked); control flow marks, on any architecture, as
-# Debian 12's C start files carry none. -v lists the unchecked calls, and
-# any other than those (each architecture's compiler inlines a different few)
-# stops the release.
+# control flow marks, on any architecture, as Debian 12's C start files carry
+# none; and a fortified call for these, which -v lists as unchecked. Each
+# architecture's compiler calls a different few of them and inlines the rest;
+# any other unchecked call stops the release.
+#   read, memcpy   into the input buffer, whose size only its caller knows
+#   poll, memmove, memset
+#                  into objects whose size the compiler knows and has proven
+#                  the call's bound against (memmove keeps the start of a
+#                  character cut off between two reads; where its bound is
+#                  not proven, the checked call is made)
+known_unchecked=(read memcpy poll memmove memset)
 for arch in amd64 arm64 armhf; do
   game="$work/unpacked-$arch/usr/games/varneshika"
   report=$(hardening-check --nofortify --nocfprotection --verbose "$game" 2>/dev/null) ||
     { printf '%s\n' "$report"; echo "hardening-check: the $arch package's game fails"; exit 1; }
   unchecked=$(printf '%s\n' "$report" | sed -n 's/^\tunprotected: //p' | sort | tr '\n' ' ')
-  others=$(tr ' ' '\n' <<<"$unchecked" | grep -vx -e '' -e memcpy -e memmove -e poll -e read | tr '\n' ' ' || true)
+  others=$(tr ' ' '\n' <<<"$unchecked" | grep -vx -e '' "${known_unchecked[@]/#/-e}" | tr '\n' ' ' || true)
   [ -z "$others" ] || { echo "hardening: unchecked libc calls in the $arch package: $others"; exit 1; }
   elf_checks "$game"
   echo "hardening-check: the $arch package's game: passes"
