@@ -1,11 +1,13 @@
 // Writes the page's shell for emscripten: web/shell.html with the terminal
-// (xterm.js, its fit addon, its styles and licence) and the page's own script
+// (xterm.js, its styles and licence) and the page's own script
 // and styles put inside it, so that the built page needs no other file.
 //
-//   node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT
+//   node build_shell.mjs SOURCE_DIR NODE_MODULES TEXTS_JSON OUTPUT
 //
-// COLUMNS, the widest line of the game's texts, goes into the page as
-// <body data-columns>, where the page's script reads it.
+// From the game's texts as the build wrote them (tools/build_texts.py): the
+// widest line of the texts goes into the page as <body data-columns>, where
+// the page's script reads it, and the title screen into what the page shows
+// without JavaScript.
 //
 // emscripten reads the shell through its preprocessor, which takes any line
 // that starts with "#" outside a <style> as a directive of its own; such a
@@ -13,14 +15,26 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, nodeModules, columns, output] = process.argv.slice(2);
-if (output === undefined || !/^[1-9][0-9]*$/.test(columns)) {
-  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT');
+const [sourceDir, nodeModules, textsJson, output] = process.argv.slice(2);
+if (output === undefined) {
+  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES TEXTS_JSON OUTPUT');
   process.exit(2);
 }
 
 function read(path) {
   return readFileSync(path, 'utf8');
+}
+
+// A text as HTML. "#" is written as a reference too, so that no line of it
+// can start with one.
+function html(text) {
+  const references = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', '#': '&#35;' };
+  return text.replace(/[&<>"#]/g, (character) => references[character]);
+}
+
+const { columns, texts } = JSON.parse(read(textsJson));
+if (!Number.isInteger(columns) || columns < 1 || typeof texts.TITLE_SCREEN !== 'string') {
+  throw new Error(`${textsJson}: no columns or no TITLE_SCREEN`);
 }
 
 // A script as it goes into the page: without its source map comment, which
@@ -47,9 +61,9 @@ const parts = {
   PAGE_CSS: read(join(sourceDir, 'page.css')).trimEnd(),
   XTERM_LICENSE: licence,
   XTERM_JS: script(join(xterm, 'lib', 'xterm.js')),
-  FIT_JS: script(join(nodeModules, '@xterm', 'addon-fit', 'lib', 'addon-fit.js')),
   PAGE_JS: script(join(sourceDir, 'page.js')),
-  COLUMNS: columns,
+  COLUMNS: String(columns),
+  TITLE_SCREEN: html(texts.TITLE_SCREEN.trimEnd()),
 };
 
 const shell = read(join(sourceDir, 'shell.html')).replace(/@([A-Z_]+)@/g, (marker, name) => {
