@@ -25,11 +25,12 @@ function read(path) {
   return readFileSync(path, 'utf8');
 }
 
-// A text as HTML. "#" is written as a reference too, so that no line of it
-// can start with one.
+// A text as HTML, on one line of the shell: emscripten's preprocessor would
+// take a line starting with "#" and drop empty lines, so "#" and every line
+// break are written as references.
 function html(text) {
-  const references = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', '#': '&#35;' };
-  return text.replace(/[&<>"#]/g, (character) => references[character]);
+  const references = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', '#': '&#35;', '\n': '&#10;' };
+  return text.replace(/[&<>"#\n]/g, (character) => references[character]);
 }
 
 const { columns, texts } = JSON.parse(read(textsJson));

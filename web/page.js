@@ -61,33 +61,57 @@
   // there is, up to MOST_FONT_SIZE, and as many rows as the room's height
   // holds. Only the rows change: the columns, and so every line on the
   // screen and the line being typed, stay as they are.
+  //
+  // The terminal measures its cells in the font as drawn, rounded to device
+  // pixels, and some engines only after a frame, or draw a small font's
+  // characters a whole pixel wide: each call takes one step from what the
+  // rows measure now, and the next comes a frame after a step. A size found
+  // too large for the room's width is not tried again.
+  let fittedWidth = 0;
+  let tooLarge = Infinity;
   function fitScreen() {
     const room = screenBox.getBoundingClientRect();
     const width = room.width - SCROLLBAR_WIDTH;
     if (width <= 0 || room.height <= 0) {
       return;
     }
-    // The terminal measures its cells in the font as drawn, rounded to
-    // device pixels; a guess from their width at the present size is
-    // corrected once or twice.
-    for (let attempt = 0; attempt < 4; ++attempt) {
-      const cells = grid.getBoundingClientRect().width / terminal.cols;
-      const size = terminal.options.fontSize;
-      const wanted = Math.min(MOST_FONT_SIZE, Math.floor(((size * width) / (cells * COLUMNS)) * 8) / 8);
-      if (cells * COLUMNS <= width && (wanted <= size || size === MOST_FONT_SIZE)) {
-        break;
-      }
-      terminal.options.fontSize = cells * COLUMNS > width ? Math.min(wanted, size - 0.125) : wanted;
+    if (width !== fittedWidth) {
+      fittedWidth = width;
+      tooLarge = Infinity;
     }
-    const rowHeight = grid.getBoundingClientRect().height / terminal.rows;
-    const rows = Math.max(1, Math.floor(room.height / rowHeight));
+    const drawn = grid.getBoundingClientRect();
+    const size = terminal.options.fontSize;
+    const wanted = Math.min(MOST_FONT_SIZE, Math.floor(((size * width) / drawn.width) * 8) / 8);
+    if (drawn.width > width) {
+      tooLarge = Math.min(tooLarge, size);
+      terminal.options.fontSize = Math.min(wanted, size - 0.125);
+      fitNextFrame();
+    } else if (wanted > size && wanted < tooLarge) {
+      terminal.options.fontSize = wanted;
+      fitNextFrame();
+    }
+    const rows = Math.max(1, Math.floor(room.height / (drawn.height / terminal.rows)));
     if (rows !== terminal.rows) {
       terminal.resize(COLUMNS, rows);
     }
     screen.style.width = `${grid.getBoundingClientRect().width + SCROLLBAR_WIDTH}px`;
   }
+  // A step a frame, also for a change of size: a step inside the
+  // observer's own call would change what it observes before it is done.
+  let fitting = false;
+  function fitNextFrame() {
+    if (!fitting) {
+      fitting = true;
+      requestAnimationFrame(() => {
+        fitting = false;
+        fitScreen();
+      });
+    }
+  }
   fitScreen();
-  new ResizeObserver(fitScreen).observe(screenBox);
+  const refit = new ResizeObserver(fitNextFrame);
+  refit.observe(screenBox);
+  refit.observe(grid);
 
   // The line editor. What the player types stays on the line, where
   // Backspace can take it back, until Enter hands the line over.

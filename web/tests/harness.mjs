@@ -32,20 +32,20 @@ if (!ENGINES.includes(ENGINE)) {
 //   touch: touch events, and a primary pointer that is coarse
 //   scale: a device pixel ratio other than 1 (phones, 200 % zoom)
 //   forcedColors: the system's forced colours (high contrast)
-//   refuseRequests: the driver sees and refuses every request
+//   refuseRequests: every request but the page's own is refused
 //   inputMethod: an input method's composition and inserted text, sent by the
 //     browser itself; without it the tests dispatch the same input events
 //     from a script
 const CAN = {
   chromium: { touch: true, scale: true, forcedColors: true, refuseRequests: true, inputMethod: true },
   firefox: { touch: true, scale: true, forcedColors: true, refuseRequests: true, inputMethod: false },
-  webkit: { touch: false, scale: false, forcedColors: false, refuseRequests: false, inputMethod: false },
+  webkit: { touch: false, scale: false, forcedColors: false, refuseRequests: true, inputMethod: false },
 };
 const CANNOT = {
   touch: 'has no touch here: a tap arrives as a click',
   scale: 'its driver sets no device pixel ratio or zoom',
   forcedColors: 'has no forced colours',
-  refuseRequests: 'its driver sees no requests',
+  refuseRequests: 'refuses no request',
   inputMethod: 'its driver has no input method',
 };
 
@@ -314,25 +314,39 @@ const engines = {
       'libwebkit2gtk-4.1-0',
     );
     const xvfb = await startXvfb();
-    const port = await freePort();
-    const server = spawn(webDriver, [`--port=${port}`, '--host=127.0.0.1'], {
-      env: { ...process.env, DISPLAY: xvfb.display },
-      stdio: 'ignore',
-    });
-    await sleep(300);
+    const servers = [];
+    // Content blocking refuses every request but for files and data: the
+    // driver itself sees none.
+    const filterFolder = mkdtempSync(join(tmpdir(), 'varneshika-webkit-'));
+    const contentFilter = join(filterFolder, 'refuse-requests.json');
+    writeFileSync(
+      contentFilter,
+      JSON.stringify([
+        { trigger: { 'url-filter': '.*' }, action: { type: 'block' } },
+        { trigger: { 'url-filter': '^(file|data|about):' }, action: { type: 'ignore-previous-rules' } },
+      ]),
+    );
     // One session for each setting of page scripts: a page without
-    // JavaScript is one whose markup runs none, while the driver's run still.
+    // JavaScript is one whose markup runs none, while the driver's run
+    // still. A WebKitWebDriver holds one session, so each has its own.
     const sessions = new Map();
+    async function startSession(javaScript) {
+      const port = await freePort();
+      const server = spawn(webDriver, [`--port=${port}`, '--host=127.0.0.1'], {
+        env: { ...process.env, DISPLAY: xvfb.display },
+        stdio: 'ignore',
+      });
+      servers.push(server);
+      await sleep(300);
+      const args = ['--automation', `--enable-javascript=${javaScript}`, `--content-filter=${contentFilter}`];
+      return new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { binary: miniBrowser, args } })
+        .build();
+    }
     function sessionFor(javaScript) {
       if (!sessions.has(javaScript)) {
-        const args = ['--automation', `--enable-javascript-markup=${javaScript}`];
-        sessions.set(
-          javaScript,
-          new Builder()
-            .usingServer(`http://127.0.0.1:${port}`)
-            .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { binary: miniBrowser, args } })
-            .build(),
-        );
+        sessions.set(javaScript, startSession(javaScript));
       }
       return sessions.get(javaScript);
     }
@@ -358,6 +372,11 @@ const engines = {
         writeFileSync(file, readFileSync(file, 'utf8').replace('<head>', `<head>${hook}${scripts}`));
         await session.get('about:blank');
         await resize(viewport);
+        // MiniBrowser's window has a least width (its toolbar's).
+        const [width, height] = await session.executeScript('return [innerWidth, innerHeight]');
+        if (width !== viewport.width || height !== viewport.height) {
+          driver.unmet = `${ENGINE}'s window cannot be ${viewport.width}×${viewport.height} (it is ${width}×${height})`;
+        }
         await session.get(url);
         const evaluate = (fn, arg) => session.executeScript(webdriverScript(fn), arg);
         return Object.assign(driver, {
@@ -408,8 +427,11 @@ const engines = {
         for (const session of sessions.values()) {
           await (await session).quit();
         }
-        server.kill();
+        for (const server of servers) {
+          server.kill();
+        }
         xvfb.stop();
+        rmSync(filterFolder, { recursive: true, force: true });
       },
     };
   },
@@ -472,7 +494,8 @@ export async function openGame(browser, builtPage, options = {}) {
   page.can = CAN[ENGINE];
   page.insertText ??= (text) => page.evaluate(dispatchInput, text);
   page.compose ??= (text) => page.evaluate(dispatchComposition, text);
-  const game = { page, url, requests: page.requests, faults: page.faults };
+  // A reason to skip, where the engine could not open the page at its size.
+  const game = { page, url, requests: page.requests, faults: page.faults, unmet: page.unmet ?? null };
   // What the page did that the driver cannot see by itself: the requests it
   // made, as the page's own resource timing lists them, and (WebKit) the
   // errors its hook gathered.
@@ -584,6 +607,24 @@ export async function insertLine(page, text = '') {
 // Waits for the first wait of a run: the title screen on the screen.
 export async function firstWait(page) {
   await page.waitFor(() => document.body.dataset.state === 'waiting', null, 5000);
+}
+
+// Waits until the terminal has found its size for the window: its rows the
+// same size for three frames running.
+export function fitted(page) {
+  return page.evaluate(async () => {
+    const size = () => {
+      const { width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+      return `${width}×${height}`;
+    };
+    let last = size();
+    for (let same = 0; same < 3; ) {
+      await new Promise((frame) => requestAnimationFrame(frame));
+      const now = size();
+      same = now === last ? same + 1 : 0;
+      last = now;
+    }
+  });
 }
 
 // The middle of the first element that `selector` names, in CSS pixels of
