@@ -15,7 +15,7 @@
 // VARNESHIKA_FIREFOX, VARNESHIKA_WEBKIT_DRIVER and VARNESHIKA_MINIBROWSER.
 import { spawn } from 'node:child_process';
 import { accessSync, constants, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -118,6 +118,24 @@ function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Waits until a server takes connections on the loopback's `port`.
+async function listening(port) {
+  for (let attempt = 0; attempt < 100; ++attempt) {
+    const open = await new Promise((resolve) => {
+      const socket = connect(port, '127.0.0.1', () => {
+        socket.end();
+        resolve(true);
+      });
+      socket.once('error', () => resolve(false));
+    });
+    if (open) {
+      return;
+    }
+    await sleep(50);
+  }
+  throw new Error(`nothing listens on port ${port}`);
+}
+
 // An Xvfb on a display of its own, large enough for the largest window. With
 // no window manager, a window has the focus only while it covers the
 // screen's centre (SCREEN_CENTRE), so each window is placed around it.
@@ -187,9 +205,12 @@ const engines = {
           waitFor: (fn, arg, timeout) => page.waitForFunction(fn, arg, { timeout }).then(() => undefined),
           type: (text) => page.keyboard.type(text),
           press: (key) => page.keyboard.press(key),
+          // Each line break apart, as a soft keyboard's Enter comes.
           async insertText(text) {
             const cdp = await context.newCDPSession(page);
-            await cdp.send('Input.insertText', { text });
+            for (const piece of text.match(/\n|[^\n]+/g) ?? []) {
+              await cdp.send('Input.insertText', { text: piece });
+            }
             await cdp.detach();
           },
           async compose(text) {
@@ -330,19 +351,30 @@ const engines = {
     // JavaScript is one whose markup runs none, while the driver's run
     // still. A WebKitWebDriver holds one session, so each has its own.
     const sessions = new Map();
+    // On a loaded machine MiniBrowser may fail to start in time: a failed
+    // start is tried again, twice.
     async function startSession(javaScript) {
-      const port = await freePort();
-      const server = spawn(webDriver, [`--port=${port}`, '--host=127.0.0.1'], {
-        env: { ...process.env, DISPLAY: xvfb.display },
-        stdio: 'ignore',
-      });
-      servers.push(server);
-      await sleep(300);
-      const args = ['--automation', `--enable-javascript=${javaScript}`, `--content-filter=${contentFilter}`];
-      return new Builder()
-        .usingServer(`http://127.0.0.1:${port}`)
-        .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { binary: miniBrowser, args } })
-        .build();
+      for (let attempt = 1; ; ++attempt) {
+        const port = await freePort();
+        const server = spawn(webDriver, [`--port=${port}`, '--host=127.0.0.1'], {
+          env: { ...process.env, DISPLAY: xvfb.display },
+          stdio: 'ignore',
+        });
+        servers.push(server);
+        await listening(port);
+        const args = ['--automation', `--enable-javascript=${javaScript}`, `--content-filter=${contentFilter}`];
+        try {
+          return await new Builder()
+            .usingServer(`http://127.0.0.1:${port}`)
+            .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { binary: miniBrowser, args } })
+            .build();
+        } catch (error) {
+          server.kill();
+          if (attempt === 3) {
+            throw error;
+          }
+        }
+      }
     }
     function sessionFor(javaScript) {
       if (!sessions.has(javaScript)) {
@@ -555,7 +587,8 @@ export function state(page) {
 }
 
 // Waits until the game waits for the player again (with its texts on the
-// screen) or its run is over.
+// screen) or its run is over, and then, as the line under the terminal that
+// says so takes room from it, until the terminal has its new size.
 export async function settle(page, before) {
   await page.waitFor(
     (waits) => {
@@ -565,7 +598,11 @@ export async function settle(page, before) {
     before.waits,
     5000,
   );
-  return state(page);
+  const now = await state(page);
+  if (now.state === 'over') {
+    await fitted(page);
+  }
+  return now;
 }
 
 // Types a line (keys as a player presses them) and Enter, then waits for the
