@@ -641,6 +641,23 @@ export async function insertLine(page, text = '') {
   return settle(page, before);
 }
 
+// Waits up to 5 s for the screen to show `text` (as a terminal shows it),
+// and returns what it shows then.
+export async function screenOf(page, text) {
+  const wanted = shown(text);
+  await page
+    .waitFor(
+      (expected) => {
+        const rows = Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replaceAll('\u00a0', ' ').trimEnd());
+        return rows.join('\n').replace(/\n+$/, '') === expected;
+      },
+      wanted,
+      5000,
+    )
+    .catch(() => {});
+  return screenText(page);
+}
+
 // Waits for the first wait of a run: the title screen on the screen.
 export async function firstWait(page) {
   await page.waitFor(() => document.body.dataset.state === 'waiting', null, 5000);

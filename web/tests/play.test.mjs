@@ -15,6 +15,7 @@ import {
   isHidden,
   launch,
   openGame,
+  screenOf,
   screenText,
   settle,
   shown,
@@ -163,6 +164,61 @@ const typingCases = [
       await enterLine(page, '3');
     },
     screen: TO_MENU + '3\n' + ANSWER_REST + END_NOTICE,
+  },
+  {
+    name: 'Backspace across a line that wrapped, also past the cell a wide character left empty, leaves the screen as the line now is',
+    async keys(page) {
+      await playToMenu(page);
+      const erase = async (count) => {
+        for (let key = 0; key < count; ++key) {
+          await page.press('Backspace');
+        }
+      };
+      const line = 'x'.repeat(COLUMNS - 1);
+      // Two characters onto the next row, and back across the wrap.
+      await page.type(line + 'xyz');
+      assert.equal(await screenOf(page, TO_MENU + line + 'xyz'), shown(TO_MENU + line + 'xyz'));
+      await erase(3);
+      assert.equal(await screenOf(page, TO_MENU + line), shown(TO_MENU + line));
+      // A wide character in the last cell goes on to the next row and
+      // leaves that cell empty; taking it and one more back crosses it.
+      await compose(page, 'ああ');
+      assert.equal(await screenOf(page, TO_MENU + line + 'ああ'), shown(TO_MENU + line + 'ああ'));
+      await erase(3);
+      assert.equal(await screenOf(page, TO_MENU + line.slice(1)), shown(TO_MENU + line.slice(1)));
+      // What is left on the screen is the line the game gets.
+      await erase(COLUMNS);
+      await enterLine(page, '3');
+    },
+    screen: TO_MENU + '3\n' + ANSWER_REST + END_NOTICE,
+  },
+  {
+    name: 'Ctrl-C with text selected copies it; without a selection it does nothing',
+    async keys(page) {
+      await page.evaluate(() => {
+        window.copied = [];
+        document.addEventListener('copy', (event) => window.copied.push(event.clipboardData.getData('text/plain')));
+      });
+      // A drag over the title's first row, past its end.
+      const row = await page.evaluate((columns) => {
+        const range = document.createRange();
+        range.selectNodeContents(document.querySelector('.xterm-rows > div'));
+        const { left, top, height } = range.getBoundingClientRect();
+        return { left, y: top + height / 2, cell: document.querySelector('.xterm-screen').getBoundingClientRect().width / columns };
+      }, COLUMNS);
+      await page.mouseDrag({ x: row.left + 1, y: row.y }, { x: row.left + row.cell * 30, y: row.y });
+      await page.press('Control+C');
+      await page.waitFor(() => window.copied.length > 0, null, 5000);
+      assert.deepEqual(await page.evaluate(() => window.copied), [TITLE_SCREEN.split('\n')[0]]);
+      // A click takes the selection away; Ctrl-C then copies nothing and
+      // types nothing: the Enter after it turns the page as ever.
+      const { x, y } = await centreOf(page, '.xterm-screen');
+      await page.click(x, y);
+      await page.press('Control+C');
+      await enterLine(page);
+      assert.ok((await page.evaluate(() => window.copied)).slice(1).every((text) => text === ''));
+    },
+    screen: TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0],
   },
   {
     name: 'Ctrl-D on an empty line ends the input, and the game runs to its end',
