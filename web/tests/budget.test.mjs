@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
-import { firstWait, launch, openGame } from './harness.mjs';
+import { ENGINE, firstWait, launch, openGame } from './harness.mjs';
 
 const builtPage = process.argv[2];
 const MOST_BYTES = 1024 * 1024;
@@ -47,7 +47,7 @@ test('while the game waits for a key, nothing is scheduled: the wait is no loop'
       await new Promise((second) => window.unnotedTimeout(second, 1000));
       return window.scheduled.slice(from);
     });
-    console.log(`web page while waiting 1 s: ${during.length} timers, frames or messages scheduled`);
+    console.log(`web page while waiting 1 s in ${ENGINE}: ${during.length} timers, frames or messages scheduled`);
     assert.deepEqual(during, []);
   } finally {
     await game.close();

@@ -24,9 +24,6 @@ import { inflateSync } from 'node:zlib';
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 // The engine this test run drives: its second argument.
 export const ENGINE = process.argv[3] ?? 'chromium';
-if (!ENGINES.includes(ENGINE)) {
-  throw new Error(`no engine named ${ENGINE}; the engines are ${ENGINES.join(', ')}`);
-}
 
 // What each engine's driver can do beyond keys, clicks and scripts.
 //   touch: touch events, and a primary pointer that is coarse
@@ -52,7 +49,7 @@ const CANNOT = {
 // A test's options for node:test: skipped, with the reason, where this
 // engine lacks one of `needs`.
 export function skipUnless(...needs) {
-  const missing = needs.find((need) => !CAN[ENGINE][need]);
+  const missing = needs.find((need) => !CAN[ENGINE]?.[need]);
   return missing === undefined ? {} : { skip: `${ENGINE} ${CANNOT[missing]}` };
 }
 
@@ -407,7 +404,7 @@ const engines = {
         // MiniBrowser's window has a least width (its toolbar's).
         const [width, height] = await session.executeScript('return [innerWidth, innerHeight]');
         if (width !== viewport.width || height !== viewport.height) {
-          driver.unmet = `${ENGINE}'s window cannot be ${viewport.width}×${viewport.height} (it is ${width}×${height})`;
+          driver.unmet = `webkit's window cannot be ${viewport.width}×${viewport.height} (it is ${width}×${height})`;
         }
         await session.get(url);
         const evaluate = (fn, arg) => session.executeScript(webdriverScript(fn), arg);
@@ -494,12 +491,17 @@ function dispatchComposition(text) {
 }
 
 let engine = null;
+let engineName = ENGINE;
 
-// The engine of this run, started once.
-export async function launch() {
-  engine ??= await engines[ENGINE]();
+// The engine of this run (or `name`), started once.
+export async function launch(name = ENGINE) {
+  if (!ENGINES.includes(name)) {
+    throw new Error(`no engine named ${name}; the engines are ${ENGINES.join(', ')}`);
+  }
+  engineName = name;
+  engine ??= await engines[name]();
   return {
-    engine: ENGINE,
+    engine: name,
     close: async () => {
       const running = engine;
       engine = null;
@@ -521,9 +523,9 @@ export async function openGame(browser, builtPage, options = {}) {
   copyFileSync(builtPage, file);
   const url = pathToFileURL(file).href;
   const page = await engine.open(file, url, { viewport, touch, scale, forcedColors, javaScript, init });
-  page.engine = ENGINE;
+  page.engine = engineName;
   page.url = url;
-  page.can = CAN[ENGINE];
+  page.can = CAN[engineName];
   page.insertText ??= (text) => page.evaluate(dispatchInput, text);
   page.compose ??= (text) => page.evaluate(dispatchComposition, text);
   // A reason to skip, where the engine could not open the page at its size.
