@@ -123,7 +123,10 @@ async function mistake(page) {
     );
 }
 
-test('a whole run by input events alone, with no key event, types as the keyboard does', () =>
+// Where the driver has no input method of the browser's own, the same
+// events are dispatched from a script, and the test's name says so.
+const dispatched = skipUnless('inputMethod').skip;
+test(`a whole run by input events alone, with no key event, types as the keyboard does${dispatched ? ` (dispatched by a script: ${dispatched})` : ''}`, () =>
   playLikeKeyboard({ viewport: { width: 1000, height: 700 } }, insertLine));
 
 test('a tap on the terminal raises the keyboard, also when the terminal has the focus already', skipUnless('touch'), async () => {
