@@ -666,15 +666,17 @@ export async function firstWait(page) {
 }
 
 // Waits until the terminal has found its size for the window: its rows the
-// same size for three frames running.
+// same size for eight frames running (a step of the page's fitting takes up
+// to three: the font's measure, the observer, the step's own frame).
 export function fitted(page) {
   return page.evaluate(async () => {
+    await document.fonts.ready;
     const size = () => {
       const { width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
       return `${width}×${height}`;
     };
     let last = size();
-    for (let same = 0; same < 3; ) {
+    for (let same = 0; same < 8; ) {
       await new Promise((frame) => requestAnimationFrame(frame));
       const now = size();
       same = now === last ? same + 1 : 0;
