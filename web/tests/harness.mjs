@@ -115,6 +115,54 @@ function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The programs the harness starts itself (Xvfb, WebKitWebDriver and the
+// MiniBrowser it starts), each in a process group of its own, ended with
+// the test run however it ends.
+const started = new Set();
+function start(program, args, options = {}) {
+  const child = spawn(program, args, { ...options, stdio: 'ignore', detached: true });
+  started.add(child);
+  child.once('exit', () => started.delete(child));
+  return {
+    child,
+    stop() {
+      if (started.delete(child)) {
+        try {
+          process.kill(-child.pid, 'SIGTERM');
+        } catch {
+          // already gone
+        }
+      }
+    },
+  };
+}
+// Folders made for a run, taken away with it too.
+const folders = new Set();
+function temporaryFolder(prefix) {
+  const folder = mkdtempSync(join(tmpdir(), prefix));
+  folders.add(folder);
+  return folder;
+}
+function removeFolder(folder) {
+  folders.delete(folder);
+  rmSync(folder, { recursive: true, force: true });
+}
+process.once('exit', () => {
+  for (const folder of folders) {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  for (const child of started) {
+    try {
+      process.kill(-child.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+  }
+});
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.once(signal, () => process.exit(1));
+}
+
 // Waits until a server takes connections on the loopback's `port`.
 async function listening(port) {
   for (let attempt = 0; attempt < 100; ++attempt) {
@@ -143,16 +191,14 @@ async function startXvfb() {
     if (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) {
       continue;
     }
-    const server = spawn('Xvfb', [`:${display}`, '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'], {
-      stdio: 'ignore',
-    });
-    for (let wait = 0; wait < 50 && server.exitCode === null; ++wait) {
+    const server = start('Xvfb', [`:${display}`, '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp']);
+    for (let wait = 0; wait < 50 && server.child.exitCode === null; ++wait) {
       if (existsSync(`/tmp/.X11-unix/X${display}`)) {
-        return { display: `:${display}`, stop: () => server.kill() };
+        return { display: `:${display}`, stop: server.stop };
       }
       await sleep(100);
     }
-    server.kill();
+    server.stop();
   }
   throw new Error('no display for Xvfb');
 }
@@ -335,7 +381,7 @@ const engines = {
     const servers = [];
     // Content blocking refuses every request but for files and data: the
     // driver itself sees none.
-    const filterFolder = mkdtempSync(join(tmpdir(), 'varneshika-webkit-'));
+    const filterFolder = temporaryFolder('varneshika-webkit-');
     const contentFilter = join(filterFolder, 'refuse-requests.json');
     writeFileSync(
       contentFilter,
@@ -353,10 +399,7 @@ const engines = {
     async function startSession(javaScript) {
       for (let attempt = 1; ; ++attempt) {
         const port = await freePort();
-        const server = spawn(webDriver, [`--port=${port}`, '--host=127.0.0.1'], {
-          env: { ...process.env, DISPLAY: xvfb.display },
-          stdio: 'ignore',
-        });
+        const server = start(webDriver, [`--port=${port}`, '--host=127.0.0.1'], { env: { ...process.env, DISPLAY: xvfb.display } });
         servers.push(server);
         await listening(port);
         const args = ['--automation', `--enable-javascript=${javaScript}`, `--content-filter=${contentFilter}`];
@@ -366,7 +409,7 @@ const engines = {
             .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { binary: miniBrowser, args } })
             .build();
         } catch (error) {
-          server.kill();
+          server.stop();
           if (attempt === 3) {
             throw error;
           }
@@ -457,10 +500,10 @@ const engines = {
           await (await session).quit();
         }
         for (const server of servers) {
-          server.kill();
+          server.stop();
         }
         xvfb.stop();
-        rmSync(filterFolder, { recursive: true, force: true });
+        removeFolder(filterFolder);
       },
     };
   },
@@ -518,7 +561,7 @@ export async function launch(name = ENGINE) {
 // init: [function, argument] pairs that run before the page's own scripts.
 export async function openGame(browser, builtPage, options = {}) {
   const { viewport = { width: 1100, height: 760 }, touch = false, scale = 1, forcedColors = false, javaScript = true, init = [] } = options;
-  const folder = mkdtempSync(join(tmpdir(), 'varneshika-page-'));
+  const folder = temporaryFolder('varneshika-page-');
   const file = join(folder, 'varneshika.html');
   copyFileSync(builtPage, file);
   const url = pathToFileURL(file).href;
@@ -540,7 +583,7 @@ export async function openGame(browser, builtPage, options = {}) {
   };
   game.close = async () => {
     await page.close();
-    rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
   };
   return game;
 }
