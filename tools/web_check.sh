@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web page as the README says, in build-web, runs its browser
-# tests, and then its benchmark: the page's size and time to the title
-# screen. Needs emscripten, npm, chromium and fonts-vlgothic.
+# tests in Chromium, Firefox and WebKit (the engines side by side), and then
+# its benchmark: the page's size and time to the title screen. Needs
+# emscripten, npm, chromium, firefox-esr, webkit2gtk-driver, xvfb and
+# fonts-vlgothic.
 # Usage: tools/web_check.sh (from anywhere)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +17,6 @@ rm -rf build-web
 
 # (set -e does not stop at a failure inside an && list, hence the exits.)
 emcmake cmake -S . -B build-web && cmake --build build-web || exit 1
-ctest --test-dir build-web --output-on-failure --no-tests=error || exit 1
+ctest --test-dir build-web --output-on-failure --no-tests=error -j 3 || exit 1
 grep -h '^web page' build-web/Testing/Temporary/LastTest.log
 cmake --build build-web --target bench

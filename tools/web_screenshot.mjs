@@ -1,36 +1,75 @@
-// Makes the README's picture of the web page: the built page opened from disk
-// in headless Chromium, played by keyboard to its end (the standard run of
-// tests/transcripts/full_run.keys, a line at a time), and captured with the
-// page's offer to play again. It drives the page through the browser tests' harness, so the page
-// must have been built (and npm ci run) in its build tree first.
-// Usage: node tools/web_screenshot.mjs [BUILT_PAGE [OUTPUT]]
-//        (default build-web/varneshika.html and docs/web.png)
+// Makes the README's pictures of the web page: the built page opened from
+// disk and played to its end (the standard run of
+// tests/transcripts/full_run.keys, a line at a time), captured with the
+// page's offer to play again. On a desktop (1280×720) it is played by
+// keyboard; on a phone (390×844, touch, two device pixels per CSS pixel) by
+// touch alone, on the screen's keys. It drives the page through the browser
+// tests' harness, so the page must have been built (and npm ci run) in its
+// build tree first.
+//
+// Usage: node tools/web_screenshot.mjs [--engine chromium|firefox|webkit]
+//          [--size desktop|phone] [--forced-colors] [BUILT_PAGE [OUTPUT]]
+// Without options it makes both README pictures in Chromium, docs/web.png
+// and docs/web-phone.png; with --size, one picture (default OUTPUT
+// docs/web.png or docs/web-phone.png), to look at the page in another
+// engine or with the system's forced colours.
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { parseArgs } from 'node:util';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const builtPage = resolve(process.argv[2] ?? join(root, 'build-web', 'varneshika.html'));
-const output = resolve(process.argv[3] ?? join(root, 'docs', 'web.png'));
+const { values, positionals } = parseArgs({
+  options: { engine: { type: 'string', default: 'chromium' }, size: { type: 'string' }, 'forced-colors': { type: 'boolean', default: false } },
+  allowPositionals: true,
+});
+const builtPage = resolve(positionals[0] ?? join(root, 'build-web', 'varneshika.html'));
+const SIZES = {
+  desktop: { options: { viewport: { width: 1280, height: 720 } }, output: 'web.png' },
+  phone: { options: { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }, output: 'web-phone.png' },
+};
+const sizes = values.size === undefined ? Object.keys(SIZES) : [values.size];
+if (!sizes.every((size) => size in SIZES) || (positionals[1] !== undefined && sizes.length > 1)) {
+  console.error('usage: node tools/web_screenshot.mjs [--engine E] [--size desktop|phone] [--forced-colors] [BUILT_PAGE [OUTPUT]]');
+  process.exit(2);
+}
 
 const harness = pathToFileURL(join(dirname(builtPage), 'web', 'tests', 'harness.mjs')).href;
-const { enterLine, firstWait, launch, openGame } = await import(harness);
+const { centreOf, enterLine, firstWait, fitted, launch, openGame, settle, state } = await import(harness);
+const keys = readFileSync(join(root, 'tests', 'transcripts', 'full_run.keys'), 'utf8').split('\n').slice(0, -1);
 
-const browser = await launch();
+// Types a line on the screen's keys, and Enter.
+async function tapLine(page, line) {
+  const before = await state(page);
+  for (const key of [...line, 'Enter']) {
+    const selector = key === 'Enter' ? '#keys [data-key="Enter"]' : `#keys button:nth-child(${'12345670'.indexOf(key) + 1})`;
+    const { x, y } = await centreOf(page, selector);
+    await page.tap(x, y);
+  }
+  return settle(page, before);
+}
+
+const browser = await launch(values.engine);
 try {
-  const game = await openGame(browser, builtPage, { viewport: { width: 1000, height: 760 } });
-  const { page } = game;
-  await firstWait(page);
-  const keys = readFileSync(join(root, 'tests', 'transcripts', 'full_run.keys'), 'utf8');
-  for (const line of keys.split('\n').slice(0, -1)) {
-    await enterLine(page, line);
+  for (const size of sizes) {
+    const output = resolve(positionals[1] ?? join(root, 'docs', SIZES[size].output));
+    const { options } = SIZES[size];
+    const touch = options.touch === true && values.engine !== 'webkit';
+    const game = await openGame(browser, builtPage, { ...options, touch, scale: touch ? options.scale : 1, forcedColors: values['forced-colors'] });
+    const { page } = game;
+    await firstWait(page);
+    for (const line of keys) {
+      await (touch ? tapLine(page, line) : enterLine(page, line));
+    }
+    await fitted(page);
+    await page.screenshot(output);
+    const { faults } = await game.check();
+    await game.close();
+    if (faults.length > 0) {
+      throw new Error(faults.join('\n'));
+    }
+    console.log(`picture in ${output}${game.unmet ? ` (${game.unmet})` : ''}`);
   }
-  await page.screenshot({ path: output });
-  if (game.faults.length > 0) {
-    throw new Error(game.faults.join('\n'));
-  }
-  await game.close();
 } finally {
   await browser.close();
 }
-console.log(`picture in ${output}`);

@@ -1,12 +1,14 @@
 // Writes the page's shell for emscripten: web/shell.html with the terminal
-// (xterm.js, its fit addon, its styles and licence) and the page's own script
+// (xterm.js, its styles and licence) and the page's own script
 // and styles put inside it, so that the built page needs no other file.
 //
-//   node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT VERSION
+//   node build_shell.mjs SOURCE_DIR NODE_MODULES TEXTS_JSON OUTPUT VERSION
 //
-// COLUMNS, the widest line of the game's texts, goes into the page as
-// <body data-columns>, where the page's script reads it. VERSION, the
-// project's, goes into the page's title, heading and footer.
+// From the game's texts as the build wrote them (tools/build_texts.py): the
+// widest line of the texts goes into the page as <body data-columns>, where
+// the page's script reads it, and the title screen into what the page shows
+// without JavaScript. VERSION, the project's, goes into the page's title,
+// heading and footer.
 //
 // emscripten reads the shell through its preprocessor, which takes any line
 // that starts with "#" outside a <style> as a directive of its own; such a
@@ -14,14 +16,27 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, nodeModules, columns, output, version] = process.argv.slice(2);
-if (version === undefined || !/^[1-9][0-9]*$/.test(columns)) {
-  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES COLUMNS OUTPUT VERSION');
+const [sourceDir, nodeModules, textsJson, output, version] = process.argv.slice(2);
+if (version === undefined) {
+  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES TEXTS_JSON OUTPUT VERSION');
   process.exit(2);
 }
 
 function read(path) {
   return readFileSync(path, 'utf8');
+}
+
+// A text as HTML, on one line of the shell: emscripten's preprocessor would
+// take a line starting with "#" and drop empty lines, so "#" and every line
+// break are written as references.
+function html(text) {
+  const references = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', '#': '&#35;', '\n': '&#10;' };
+  return text.replace(/[&<>"#\n]/g, (character) => references[character]);
+}
+
+const { columns, texts } = JSON.parse(read(textsJson));
+if (!Number.isInteger(columns) || columns < 1 || typeof texts.TITLE_SCREEN !== 'string') {
+  throw new Error(`${textsJson}: no columns or no TITLE_SCREEN`);
 }
 
 // A script as it goes into the page: without its source map comment, which
@@ -48,9 +63,9 @@ const parts = {
   PAGE_CSS: read(join(sourceDir, 'page.css')).trimEnd(),
   XTERM_LICENSE: licence,
   XTERM_JS: script(join(xterm, 'lib', 'xterm.js')),
-  FIT_JS: script(join(nodeModules, '@xterm', 'addon-fit', 'lib', 'addon-fit.js')),
   PAGE_JS: script(join(sourceDir, 'page.js')),
-  COLUMNS: columns,
+  COLUMNS: String(columns),
+  TITLE_SCREEN: html(texts.TITLE_SCREEN.trimEnd()),
   VERSION: version,
 };
 

@@ -1,6 +1,7 @@
 // The page's side of the game: the terminal it is shown on, a line editor
-// that gives the game its input as a terminal in canonical mode would, and the
-// end of a run with the offer to play again.
+// that gives the game its input as a terminal in canonical mode would, the
+// keys a touch screen needs, and the end of a run with the offer to play
+// again.
 //
 // The game (src/console/console_web.cpp) calls two functions of its Module:
 // showText(bytes) with each text's UTF-8 bytes, and takeInput(size), whose
@@ -16,16 +17,32 @@
   // A key that sends an escape sequence (arrows, function keys, Alt with a
   // key) types nothing on a terminal line either.
   const ESCAPE_SEQUENCE = /\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gs;
+  // The largest text the terminal is given, in CSS pixels, however wide the
+  // window: beyond it a line is too long to read comfortably.
+  const MOST_FONT_SIZE = 24;
+  // The terminal's scrollbar, beside the rows rather than over them.
+  const SCROLLBAR_WIDTH = 14;
+  // What the screen's keys type: the bytes their keyboard keys send.
+  const KEY_DATA = { Enter: '\r', Backspace: '\x7f' };
 
   const body = document.body;
-  // The widest line of the game's texts (the menu's option line), as the
-  // build measured it.
-  const LEAST_COLUMNS = Number(body.dataset.columns);
+  // The terminal is exactly as wide as the widest line of the game's texts
+  // (the menu's option line), as the build measured it.
+  const COLUMNS = Number(body.dataset.columns);
+  const screenBox = document.getElementById('screen-box');
   const screen = document.getElementById('terminal');
+  const keys = document.getElementById('keys');
   const runOver = document.getElementById('run-over');
-  const playAgain = document.getElementById('play-again');
+  // What the end of a run puts into the live region that announces it.
+  const runOverText = Array.from(document.getElementById('run-over-text').content.childNodes);
+  const playAgain = runOverText.find((node) => node.id === 'play-again');
+
+  // The terminal's own words, for screen readers, in the page's language.
+  Terminal.strings.promptLabel = 'ゲームへの入力';
+  Terminal.strings.tooMuchOutput = '一度に読み上げるには文字が多すぎます。行を一つずつ移動して読んでください。';
 
   const terminal = new Terminal({
+    cols: COLUMNS,
     // The texts break lines with LF alone, as a terminal's output
     // processing turns it into CR LF.
     convertEol: true,
@@ -37,24 +54,64 @@
     scrollback: 5000,
     theme: { background: '#1d1f21', foreground: '#e0e0e0', cursor: '#e0e0e0' },
   });
-  const fit = new FitAddon.FitAddon();
-  terminal.loadAddon(fit);
   terminal.open(screen);
+  const grid = screen.querySelector('.xterm-screen');
 
-  // As many rows and columns as the window holds, and never fewer columns
-  // than the option line needs.
+  // The size of the terminal's text that makes its columns fill the room
+  // there is, up to MOST_FONT_SIZE, and as many rows as the room's height
+  // holds. Only the rows change: the columns, and so every line on the
+  // screen and the line being typed, stay as they are.
+  //
+  // The terminal measures its cells in the font as drawn, rounded to device
+  // pixels, and some engines only after a frame, or draw a small font's
+  // characters a whole pixel wide: each call takes one step from what the
+  // rows measure now, and the next comes a frame after a step. A size found
+  // too large for the room's width is not tried again.
+  let fittedWidth = 0;
+  let tooLarge = Infinity;
   function fitScreen() {
-    const proposed = fit.proposeDimensions();
-    if (proposed === undefined || Number.isNaN(proposed.cols)) {
+    const room = screenBox.getBoundingClientRect();
+    const width = room.width - SCROLLBAR_WIDTH;
+    if (width <= 0 || room.height <= 0) {
       return;
     }
-    const columns = Math.max(LEAST_COLUMNS, proposed.cols);
-    if (columns !== terminal.cols || proposed.rows !== terminal.rows) {
-      terminal.resize(columns, proposed.rows);
+    if (width !== fittedWidth) {
+      fittedWidth = width;
+      tooLarge = Infinity;
+    }
+    const drawn = grid.getBoundingClientRect();
+    const size = terminal.options.fontSize;
+    const wanted = Math.min(MOST_FONT_SIZE, Math.floor(((size * width) / drawn.width) * 8) / 8);
+    if (drawn.width > width) {
+      tooLarge = Math.min(tooLarge, size);
+      terminal.options.fontSize = Math.min(wanted, size - 0.125);
+      fitNextFrame();
+    } else if (wanted > size && wanted < tooLarge) {
+      terminal.options.fontSize = wanted;
+      fitNextFrame();
+    }
+    const rows = Math.max(1, Math.floor(room.height / (drawn.height / terminal.rows)));
+    if (rows !== terminal.rows) {
+      terminal.resize(COLUMNS, rows);
+    }
+    screen.style.width = `${grid.getBoundingClientRect().width + SCROLLBAR_WIDTH}px`;
+  }
+  // A step a frame, also for a change of size: a step inside the
+  // observer's own call would change what it observes before it is done.
+  let fitting = false;
+  function fitNextFrame() {
+    if (!fitting) {
+      fitting = true;
+      requestAnimationFrame(() => {
+        fitting = false;
+        fitScreen();
+      });
     }
   }
   fitScreen();
-  new ResizeObserver(fitScreen).observe(screen);
+  const refit = new ResizeObserver(fitNextFrame);
+  refit.observe(screenBox);
+  refit.observe(grid);
 
   // The line editor. What the player types stays on the line, where
   // Backspace can take it back, until Enter hands the line over.
@@ -138,7 +195,10 @@
     return wide ? 2 : 1;
   }
 
-  // Takes back the last `count` characters typed, on the line and on the screen.
+  // Takes back the last `count` characters typed, on the line and on the
+  // screen. The terminal runs in reverse-wraparound mode (see play), so a
+  // backspace at the start of a row that the line wrapped onto goes back to
+  // the end of the row above, past the cell a wide character left empty there.
   function erase(count) {
     for (; count > 0 && typed.length > 0; --count) {
       const cells = cellsOf(typed.pop());
@@ -152,7 +212,7 @@
     handOver();
   }
 
-  terminal.onData((data) => {
+  function type(data) {
     for (const character of data.replace(ESCAPE_SEQUENCE, '')) {
       switch (character) {
         case '\r':
@@ -183,6 +243,107 @@
           }
       }
     }
+  }
+  terminal.onData(type);
+
+  // Ctrl-C with text selected copies it, as the browser's copy does (the
+  // terminal fills the clipboard from its selection); without a selection it
+  // types nothing, as any other control character.
+  terminal.attachCustomKeyEventHandler(
+    (event) => !(event.ctrlKey && !event.altKey && event.key.toLowerCase() === 'c' && terminal.hasSelection()),
+  );
+
+  // Text that comes without key events: from a soft keyboard or an input
+  // method that only inserts it. The terminal takes what keys type (also
+  // a phone's key 229, from the text it leaves) and what an input method
+  // composes; with screen reader support on, it leaves the rest to the page.
+  const textarea = terminal.textarea;
+  const MODIFIERS = new Set(['Alt', 'AltGraph', 'CapsLock', 'Control', 'Meta', 'Shift']);
+  let keyDown = false;
+  let composing = false;
+  screen.addEventListener(
+    'keydown',
+    (event) => {
+      keyDown = keyDown || !MODIFIERS.has(event.key);
+    },
+    true,
+  );
+  screen.addEventListener('keyup', () => (keyDown = false), true);
+  textarea.addEventListener('blur', () => (keyDown = false));
+  textarea.addEventListener('compositionstart', () => (composing = true));
+  textarea.addEventListener('compositionend', () => (composing = false));
+  textarea.addEventListener('input', (event) => {
+    if (keyDown || composing || event.isComposing || terminal.options.disableStdin) {
+      return;
+    }
+    switch (event.inputType) {
+      case 'insertText':
+        type(event.data ?? '');
+        break;
+      case 'insertLineBreak':
+      case 'insertParagraph':
+        // The terminal empties its input on Enter too.
+        textarea.value = '';
+        type('\r');
+        break;
+      case 'deleteContentBackward':
+        type('\x7f');
+        break;
+    }
+  });
+
+  // The screen's keys type into the line as their keyboard keys would. A
+  // tap keeps the focus where it is, so that a phone's keyboard neither
+  // opens nor closes for it.
+  keys.addEventListener('mousedown', (event) => event.preventDefault());
+  keys.addEventListener('click', (event) => {
+    const key = event.target.closest('button');
+    if (key !== null) {
+      terminal.input(KEY_DATA[key.dataset.key] ?? key.textContent, true);
+    }
+  });
+  keys.hidden = false;
+  document.getElementById('turn-hint').hidden = false;
+
+  // A finger on the terminal: a drag scrolls its history; a tap gives it the
+  // keyboard, raising a phone's keyboard even when it has the focus already
+  // (a phone raises it for a focus that a tap makes).
+  let touch = null;
+  screen.addEventListener(
+    'touchstart',
+    (event) => {
+      touch = event.touches.length === 1 ? { y: event.touches[0].clientY, rest: 0, moved: false } : null;
+    },
+    { passive: true },
+  );
+  screen.addEventListener(
+    'touchmove',
+    (event) => {
+      if (touch === null || event.touches.length !== 1) {
+        return;
+      }
+      const y = event.touches[0].clientY;
+      const rowHeight = grid.getBoundingClientRect().height / terminal.rows;
+      touch.rest += y - touch.y;
+      touch.y = y;
+      const rows = Math.trunc(touch.rest / rowHeight);
+      if (rows !== 0) {
+        touch.moved = true;
+        touch.rest -= rows * rowHeight;
+        terminal.scrollLines(-rows);
+      }
+    },
+    { passive: true },
+  );
+  screen.addEventListener('touchend', (event) => {
+    const tapped = touch !== null && !touch.moved;
+    touch = null;
+    if (tapped && body.dataset.state !== 'over') {
+      // No mouse events after it: they would move the focus again.
+      event.preventDefault();
+      textarea.blur();
+      terminal.focus();
+    }
   });
 
   // A click anywhere on the page gives the keyboard back to the game, unless
@@ -197,8 +358,10 @@
     typed = [];
     lines = [];
     reader = null;
-    runOver.hidden = true;
+    runOver.replaceChildren();
     terminal.reset();
+    // Reverse wraparound: Backspace can erase back across a wrapped line.
+    terminal.write('\x1b[?45h');
     terminal.options.disableStdin = false;
     terminal.focus();
     setState('playing');
@@ -209,14 +372,13 @@
     terminal.write('\x1b[?25l', () => {
       terminal.options.disableStdin = true;
       setState('over');
-      runOver.hidden = false;
+      runOver.replaceChildren(...runOverText);
       playAgain.focus();
     });
   }
 
   function start() {
     play().catch((error) => {
-      runOver.hidden = false;
       runOver.textContent = `ゲームを続けられなくなりました: ${error}`;
       throw error;
     });

@@ -1,11 +1,11 @@
 // What the page costs: one file of at most 1 MiB (the figure is printed), and
-// no work at all while the game waits for the player. Its time to the title
+// no work at all while the game waits for the player, in each engine. Its time to the title
 // screen is measured by web/bench.mjs.
 import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
-import { firstWait, launch, openGame } from './harness.mjs';
+import { ENGINE, firstWait, launch, openGame } from './harness.mjs';
 
 const builtPage = process.argv[2];
 const MOST_BYTES = 1024 * 1024;
@@ -28,6 +28,7 @@ test('while the game waits for a key, nothing is scheduled: the wait is no loop'
   // Notes every timer, frame and message the page asks for.
   const count = () => {
     window.scheduled = [];
+    window.unnotedTimeout = window.setTimeout;
     for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame', 'requestIdleCallback', 'postMessage']) {
       const original = window[name];
       window[name] = function (...args) {
@@ -36,13 +37,17 @@ test('while the game waits for a key, nothing is scheduled: the wait is no loop'
       };
     }
   };
-  const game = await openGame(browser, builtPage, { beforeLoad: (page) => page.addInitScript(count) });
+  const game = await openGame(browser, builtPage, { init: [[count]] });
   try {
     await firstWait(game.page);
-    const before = await game.page.evaluate(() => window.scheduled.length);
-    await game.page.waitForTimeout(1000);
-    const during = await game.page.evaluate((from) => window.scheduled.slice(from), before);
-    console.log(`web page while waiting 1 s: ${during.length} timers, frames or messages scheduled`);
+    // Counted inside the page, from one script: a driver may schedule a
+    // timer of its own for each script it runs there (WebKit's does).
+    const during = await game.page.evaluate(async () => {
+      const from = window.scheduled.length;
+      await new Promise((second) => window.unnotedTimeout(second, 1000));
+      return window.scheduled.slice(from);
+    });
+    console.log(`web page while waiting 1 s in ${ENGINE}: ${during.length} timers, frames or messages scheduled`);
     assert.deepEqual(during, []);
   } finally {
     await game.close();

@@ -1,10 +1,26 @@
 // Plays the built page by keyboard, as a player would, and compares the whole
-// screen after each step with what a terminal shows for the same keys: the
-// game's texts with the player's typing echoed between them.
+// screen after each step with what a terminal of the game's columns shows
+// for the same keys: the game's texts with the player's typing echoed
+// between them.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { compose, enterLine, firstWait, gameTexts, launch, openGame, screenText, settle, shown, state } from './harness.mjs';
+import {
+  centreOf,
+  compose,
+  enterLine,
+  firstWait,
+  gameTexts,
+  isFocused,
+  isHidden,
+  launch,
+  openGame,
+  screenOf,
+  screenText,
+  settle,
+  shown,
+  state,
+} from './harness.mjs';
 
 const builtPage = process.argv[2];
 const {
@@ -40,21 +56,33 @@ async function withGame(viewport, play) {
   try {
     await firstWait(game.page);
     await play(game.page);
-    assert.deepEqual(game.faults, []);
-    assert.deepEqual(game.requests, [game.url]);
+    const { faults, requests } = await game.check();
+    assert.deepEqual(faults, []);
+    assert.deepEqual(requests, [game.url]);
   } finally {
     await game.close();
   }
+}
+
+// What the line under the terminal says, its button's name included.
+function runOverText(page) {
+  return page.evaluate(() => document.getElementById('run-over').textContent);
+}
+
+// Types keys and waits until the terminal has echoed them and painted the
+// echo, so that a wait they ended would show.
+async function typeAndWaitForEcho(page, text) {
+  const rows = () => document.querySelector('.xterm-rows').textContent;
+  const before = await page.evaluate(rows);
+  await page.type(text);
+  await page.waitFor((shownBefore) => document.querySelector('.xterm-rows').textContent !== shownBefore, before, 5000);
+  await page.evaluate(() => new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted))));
 }
 
 async function playToMenu(page) {
   for (let wait = 0; wait < 1 + PROLOGUE_PAGES.length; ++wait) {
     await enterLine(page);
   }
-}
-
-async function isFocused(page, selector) {
-  return page.evaluate((wanted) => document.activeElement === document.querySelector(wanted), selector);
 }
 
 test('the title screen shows on load, each Enter shows one more page, and the 16th the menu', () =>
@@ -81,17 +109,17 @@ test('4 is not implemented, 3 is answered with the end notice, the last Enter en
     assert.equal((await enterLine(page, '3')).state, 'waiting');
     expected += '3\n' + ANSWER_REST + END_NOTICE;
     assert.equal(await screenText(page), shown(expected));
-    assert.ok(await page.isHidden('#run-over'));
+    assert.ok(await isHidden(page, '#run-over'));
 
     assert.equal((await enterLine(page)).state, 'over');
     assert.equal(await screenText(page), shown(expected));
-    assert.equal(await page.textContent('#run-over'), 'ゲームは終了しました。 タイトル画面からもう一度遊ぶ');
+    assert.equal(await runOverText(page), 'ゲームは終了しました。 タイトル画面からもう一度遊ぶ');
     assert.ok(await isFocused(page, '#play-again'));
 
-    await page.keyboard.press('Enter');
+    await page.press('Enter');
     await firstWait(page);
     assert.equal(await screenText(page), shown(TITLE_SCREEN));
-    assert.ok(await page.isHidden('#run-over'));
+    assert.ok(await isHidden(page, '#run-over'));
     assert.ok(await isFocused(page, '.xterm-helper-textarea'));
     await enterLine(page);
     assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
@@ -110,10 +138,9 @@ const typingCases = [
     name: 'a line goes to the game only with its Enter, one wait per byte',
     async keys(page) {
       const before = await state(page);
-      await page.keyboard.type('a');
-      await page.waitForTimeout(100);
+      await typeAndWaitForEcho(page, 'a');
       assert.deepEqual(await state(page), before, 'a typed key alone ends no wait');
-      await page.keyboard.press('Enter');
+      await page.press('Enter');
       await settle(page, before);
     },
     screen: TITLE_SCREEN + 'a\n' + PROLOGUE_PAGES[0] + PROLOGUE_PAGES[1],
@@ -130,19 +157,74 @@ const typingCases = [
     name: 'Backspace takes back a half-width or a full-width character',
     async keys(page) {
       await playToMenu(page);
-      await page.keyboard.type('5');
-      await page.keyboard.press('Backspace');
+      await page.type('5');
+      await page.press('Backspace');
       await compose(page, 'あ');
-      await page.keyboard.press('Backspace');
+      await page.press('Backspace');
       await enterLine(page, '3');
     },
     screen: TO_MENU + '3\n' + ANSWER_REST + END_NOTICE,
   },
   {
+    name: 'Backspace across a line that wrapped, also past the cell a wide character left empty, leaves the screen as the line now is',
+    async keys(page) {
+      await playToMenu(page);
+      const erase = async (count) => {
+        for (let key = 0; key < count; ++key) {
+          await page.press('Backspace');
+        }
+      };
+      const line = 'x'.repeat(COLUMNS - 1);
+      // Two characters onto the next row, and back across the wrap.
+      await page.type(line + 'xyz');
+      assert.equal(await screenOf(page, TO_MENU + line + 'xyz'), shown(TO_MENU + line + 'xyz'));
+      await erase(3);
+      assert.equal(await screenOf(page, TO_MENU + line), shown(TO_MENU + line));
+      // A wide character in the last cell goes on to the next row and
+      // leaves that cell empty; taking it and one more back crosses it.
+      await compose(page, 'ああ');
+      assert.equal(await screenOf(page, TO_MENU + line + 'ああ'), shown(TO_MENU + line + 'ああ'));
+      await erase(3);
+      assert.equal(await screenOf(page, TO_MENU + line.slice(1)), shown(TO_MENU + line.slice(1)));
+      // What is left on the screen is the line the game gets.
+      await erase(COLUMNS);
+      await enterLine(page, '3');
+    },
+    screen: TO_MENU + '3\n' + ANSWER_REST + END_NOTICE,
+  },
+  {
+    name: 'Ctrl-C with text selected copies it; without a selection it does nothing',
+    async keys(page) {
+      await page.evaluate(() => {
+        window.copied = [];
+        document.addEventListener('copy', (event) => window.copied.push(event.clipboardData.getData('text/plain')));
+      });
+      // A drag over the title's first row, past its end.
+      const row = await page.evaluate((columns) => {
+        const range = document.createRange();
+        range.selectNodeContents(document.querySelector('.xterm-rows > div'));
+        const { left, top, height } = range.getBoundingClientRect();
+        return { left, y: top + height / 2, cell: document.querySelector('.xterm-screen').getBoundingClientRect().width / columns };
+      }, COLUMNS);
+      await page.mouseDrag({ x: row.left + 1, y: row.y }, { x: row.left + row.cell * 30, y: row.y });
+      await page.press('Control+C');
+      await page.waitFor(() => window.copied.length > 0, null, 5000);
+      assert.deepEqual(await page.evaluate(() => window.copied), [TITLE_SCREEN.split('\n')[0]]);
+      // A click takes the selection away; Ctrl-C then copies nothing and
+      // types nothing: the Enter after it turns the page as ever.
+      const { x, y } = await centreOf(page, '.xterm-screen');
+      await page.click(x, y);
+      await page.press('Control+C');
+      await enterLine(page);
+      assert.ok((await page.evaluate(() => window.copied)).slice(1).every((text) => text === ''));
+    },
+    screen: TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0],
+  },
+  {
     name: 'Ctrl-D on an empty line ends the input, and the game runs to its end',
     async keys(page) {
       const before = await state(page);
-      await page.keyboard.press('Control+D');
+      await page.press('Control+D');
       assert.equal((await settle(page, before)).state, 'over');
     },
     screen: [TITLE_SCREEN, ...PROLOGUE_PAGES, SEPARATOR_LINE, MENU, END_NOTICE].join(''),
@@ -160,11 +242,11 @@ for (const { name, keys, screen } of typingCases) {
 test('a narrow window still gets the columns of the option line, full-width characters two cells each', () =>
   withGame({ width: 480, height: 700 }, async (page) => {
     const before = await state(page);
-    await page.keyboard.press('Control+D');
+    await page.press('Control+D');
     await settle(page, before);
     // The painted width of a row's text, in cells of the 52 slashes' row.
-    const widths = await page.$$eval('.xterm-rows > div', (rows) =>
-      rows.map((row) => {
+    const widths = await page.evaluate(() =>
+      Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => {
         const range = document.createRange();
         range.selectNodeContents(row);
         return { text: row.textContent.replaceAll('\u00a0', ' ').trimEnd(), width: range.getBoundingClientRect().width };
@@ -180,7 +262,8 @@ test('a narrow window still gets the columns of the option line, full-width char
 test('a click anywhere on the page gives the keyboard back to the terminal', () =>
   withGame(TALL, async (page) => {
     await page.evaluate(() => document.activeElement.blur());
-    await page.click('footer');
+    const footer = await centreOf(page, 'footer');
+    await page.click(footer.x, footer.y);
     assert.ok(await isFocused(page, '.xterm-helper-textarea'));
     await enterLine(page);
     assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));

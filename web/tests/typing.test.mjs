@@ -37,18 +37,19 @@ async function withGame(play) {
   try {
     await firstWait(game.page);
     await play(game.page);
-    assert.deepEqual(game.faults, []);
+    assert.deepEqual((await game.check()).faults, []);
   } finally {
     await game.close();
   }
 }
 
 // Types `keys` as a player does: ASCII on the keyboard, anything else
-// through the input method.
+// through the input method (where the engine's driver has none, through the
+// same input events, dispatched by a script).
 async function type(page, keys) {
   for (const part of keys.match(/[\x20-\x7e]+|[^\x20-\x7e]+/g) ?? []) {
     if (/^[\x20-\x7e]/.test(part)) {
-      await page.keyboard.type(part);
+      await page.type(part);
     } else {
       await compose(page, part);
     }

@@ -1,0 +1,145 @@
+// The page for screen readers and for axe-core: no violation at the title,
+// the menu and the end, on a desktop and on a phone; the terminal's own words
+// in the page's language; the end of a run announced by a live region that
+// receives its text.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { after, before, test } from 'node:test';
+
+import { enterLine, firstWait, fitted, gameTexts, launch, openGame, settle, skipUnless, state } from './harness.mjs';
+
+const builtPage = process.argv[2];
+const {
+  texts: { PROLOGUE_PAGES },
+} = gameTexts();
+const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(() => browser.close());
+
+async function withGame(t, options, play) {
+  const game = await openGame(browser, builtPage, options);
+  try {
+    if (game.unmet !== null) {
+      t.skip(game.unmet);
+      return;
+    }
+    await firstWait(game.page);
+    await play(game.page);
+    const { faults, requests } = await game.check();
+    assert.deepEqual(faults, []);
+    assert.deepEqual(requests, [game.url]);
+  } finally {
+    await game.close();
+  }
+}
+
+// axe-core's violations on the page as it is, each with the elements it
+// found them on.
+async function violations(page) {
+  await fitted(page);
+  const found = await page.evaluate(async (source) => {
+    if (window.axe === undefined) {
+      (0, eval)(source);
+    }
+    const results = await window.axe.run(document, { resultTypes: ['violations'] });
+    return results.violations.map((violation) => `${violation.id} (${violation.impact}): ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+  }, AXE);
+  return found;
+}
+
+const points = [
+  ['the title', async () => {}],
+  [
+    'the menu',
+    async (page) => {
+      for (let wait = 0; wait < 1 + PROLOGUE_PAGES.length; ++wait) {
+        await enterLine(page);
+      }
+    },
+  ],
+  [
+    'the end',
+    async (page) => {
+      await enterLine(page, '3');
+      assert.equal((await enterLine(page)).state, 'over');
+    },
+  ],
+];
+
+for (const [size, options] of [
+  ['desktop', { viewport: { width: 1280, height: 720 } }],
+  ['phone', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }],
+]) {
+  const touch = options.touch && skipUnless('touch').skip === undefined;
+  const name = size === 'phone' && !touch ? `${size} (without touch: ${skipUnless('touch').skip})` : size;
+  test(`axe finds no violation at the title, the menu and the end, ${name}`, (t) =>
+    withGame(t, { ...options, touch, scale: touch ? options.scale : 1 }, async (page) => {
+      for (const [point, reach] of points) {
+        await reach(page);
+        assert.deepEqual(await violations(page), [], `at ${point}`);
+      }
+    }));
+}
+
+test("the terminal's own words are the page's language, Japanese", (t) =>
+  withGame(t, {}, async (page) => {
+    const words = await page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      label: document.querySelector('.xterm-helper-textarea').getAttribute('aria-label'),
+      promptLabel: Terminal.strings.promptLabel,
+      tooMuchOutput: Terminal.strings.tooMuchOutput,
+    }));
+    assert.equal(words.lang, 'ja');
+    assert.equal(words.label, words.promptLabel);
+    for (const text of [words.promptLabel, words.tooMuchOutput]) {
+      assert.match(text, /^[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}ー、。]+$/u);
+    }
+    // More output at once than is read out: the notice says so, in Japanese.
+    // (What the live region is given is noted as it comes: the end of the
+    // run moves the focus, and the region is emptied, maybe in the same task.)
+    await page.evaluate(() => {
+      const live = document.querySelector('.xterm .live-region');
+      window.announced = [];
+      new MutationObserver((records) => {
+        for (const record of records) {
+          window.announced.push(...Array.from(record.addedNodes, (node) => node.textContent));
+        }
+      }).observe(live, { childList: true });
+    });
+    const before = await state(page);
+    await page.press('Control+D');
+    await settle(page, before);
+    const announced = await page.evaluate(() => window.announced);
+    assert.ok(
+      announced.some((text) => text.endsWith(words.tooMuchOutput)),
+      `announced: ${announced.map((text) => `…${text.slice(-40)}`).join(' | ')}`,
+    );
+  }));
+
+test('the end of a run is announced by a live region that was there, empty, all along and receives its text', (t) =>
+  withGame(t, {}, async (page) => {
+    const region = () => {
+      const element = document.getElementById('run-over');
+      element.dataset.seen ??= String(Date.now());
+      return {
+        role: element.getAttribute('role'),
+        shown: getComputedStyle(element).display !== 'none' && !element.closest('[hidden], [aria-hidden="true"]'),
+        text: element.textContent,
+        seen: element.dataset.seen,
+      };
+    };
+    const during = await page.evaluate(region);
+    assert.deepEqual({ ...during, seen: undefined }, { role: 'status', shown: true, text: '', seen: undefined });
+    const before = await state(page);
+    await page.press('Control+D');
+    assert.equal((await settle(page, before)).state, 'over');
+    const over = await page.evaluate(region);
+    assert.equal(over.seen, during.seen, 'the same region');
+    assert.ok(over.shown);
+    assert.match(over.text, /^ゲームは終了しました。/);
+  }));
