@@ -55,6 +55,17 @@ bool valid_utf8(const std::string& text)
     return true;
 }
 
+// Expects the game to sleep through a second in which nobody types: not
+// once given the CPU, not a nanosecond of it used.
+void expect_asleep_while_nobody_types(const play::Game& game)
+{
+    const play::CpuUse before = play::cpu_use(game);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const play::CpuUse after = play::cpu_use(game);
+    EXPECT_EQ(after.timeslices, before.timeslices) << "the game woke while nobody typed";
+    EXPECT_EQ(after.nanoseconds, before.nanoseconds);
+}
+
 }  // namespace
 
 // Pins: with standard input non-blocking and nothing typed, the game shows
@@ -71,11 +82,7 @@ TEST(NonBlocking, IdleInputSleepsThenPlaysExactly)
         play::Game game = play::start(nonblocking);
         const std::string title = play::take_output(game);
         EXPECT_EQ(title, terminal ? crlf(sjis(text::title)) : sjis(text::title));
-        const play::CpuUse before = play::cpu_use(game);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const play::CpuUse after = play::cpu_use(game);
-        EXPECT_EQ(after.timeslices, before.timeslices) << "the game woke while nobody typed";
-        EXPECT_EQ(after.nanoseconds, before.nanoseconds);
+        expect_asleep_while_nobody_types(game);
         ASSERT_FALSE(game.exited) << "the game did not wait for a key";
         EXPECT_EQ(play::send_until_idle(game, ""), "") << "the game went on while nobody typed";
 
@@ -178,11 +185,7 @@ TEST(RawTerminal, VminZeroSleepsForEachKey)
     play::Game game = play::start({.terminal = true, .raw_terminal = true, .raw_min = 0, .environment = {"LANG=C"}});
     const std::string title = play::take_output(game);
     EXPECT_EQ(title, sjis(text::title));
-    const play::CpuUse before = play::cpu_use(game);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const play::CpuUse after = play::cpu_use(game);
-    EXPECT_EQ(after.timeslices, before.timeslices) << "the game woke while nobody typed";
-    EXPECT_EQ(after.nanoseconds, before.nanoseconds);
+    expect_asleep_while_nobody_types(game);
     ASSERT_FALSE(game.exited) << "the game did not wait for a key";
 
     play::Game reference = play::start({.terminal = true, .raw_terminal = true, .environment = {"LANG=C"}});
@@ -204,8 +207,8 @@ TEST(RawTerminal, HangUpEndsInput)
     play::Game game = play::start(
         {.terminal = true, .raw_terminal = true, .raw_min = 0, .hangup_ignored = true, .environment = {"LANG=C"}});
     ASSERT_FALSE(game.exited);
-    game.input.close();
-    game.output.close();
+    game.input.reset();
+    game.output.reset();
     EXPECT_EQ(play::exit_code(game), 0);
     EXPECT_EQ(game.error_output, "");
 }

@@ -78,7 +78,7 @@ TEST(Run, ArgumentsChangeNothing)
 TEST(Run, ReaderLeavingMidRunIsNotFatal)
 {
     play::Game game = play::start();
-    game.output.close();
+    game.output.reset();
     for (const std::string& step : play::standard_run()) {
         ASSERT_FALSE(game.exited) << "before " << step;
         play::send_until_read(game, step);

@@ -55,7 +55,7 @@ try {
     const output = resolve(positionals[1] ?? join(root, 'docs', SIZES[size].output));
     const { options } = SIZES[size];
     const touch = options.touch === true && values.engine !== 'webkit';
-    const game = await openGame(browser, builtPage, { ...options, touch, scale: touch ? options.scale : 1, forcedColors: values['forced-colors'] });
+    const game = await openGame(builtPage, { ...options, touch, scale: touch ? options.scale : 1, forcedColors: values['forced-colors'] });
     const { page } = game;
     await firstWait(page);
     for (const line of keys) {

@@ -38,7 +38,7 @@ const plainBytes = statSync(plainPage).size;
 async function timesToTitle(page) {
   const times = [];
   for (let opening = 0; opening < OPENINGS; ++opening) {
-    const game = await openGame(browser, page, { init: [[watchForTitle, title]] });
+    const game = await openGame(page, { init: [[watchForTitle, title]] });
     try {
       await game.page.waitFor(() => window.titleShownAt !== undefined, null, 10000);
       times.push(await game.page.evaluate(() => window.titleShownAt));

@@ -52,7 +52,7 @@ bool drain(const Descriptor& from, std::string& into)
     }
     char buffer[65536];
     for (;;) {
-        ssize_t n = read(from.fd(), buffer, sizeof buffer);
+        ssize_t n = read(from.get(), buffer, sizeof buffer);
         if (n > 0) {
             into.append(buffer, static_cast<size_t>(n));
         } else if (n < 0 && errno == EINTR) {
@@ -68,7 +68,7 @@ bool drain(const Descriptor& from, std::string& into)
 void drain_to_end(const Descriptor& from, std::string& into)
 {
     while (drain(from, into)) {
-        pollfd p{from.fd(), POLLIN, 0};
+        pollfd p{from.get(), POLLIN, 0};
         poll(&p, 1, 100);
     }
 }
@@ -79,17 +79,17 @@ bool reap(Game& game, int flags)
         return true;
     }
     int status = 0;
-    pid_t r = waitpid(game.process.pid(), &status, flags);
-    if (r == game.process.pid()) {
-        game.process.forget();
+    pid_t r = waitpid(game.process.get(), &status, flags);
+    if (r == game.process.get()) {
+        game.process.release();
         game.exited = true;
         game.status = status;
         // Our copies of its descriptions would keep its streams from ending.
         for (auto [watched, flags_at_exit] : {std::pair{&game.watched_input, &game.input_flags_at_exit},
                                               std::pair{&game.watched_output, &game.output_flags_at_exit}}) {
             if (watched->is_open()) {
-                *flags_at_exit = fcntl(watched->fd(), F_GETFL);
-                watched->close();
+                *flags_at_exit = fcntl(watched->get(), F_GETFL);
+                watched->reset();
             }
         }
     }
@@ -108,7 +108,7 @@ void collect(Game& game)
 // always ready to read: only the time tells there.)
 void nap(const Game& game, int ms)
 {
-    pollfd fds[2] = {{game.errors.fd(), POLLIN, 0}, {game.output.fd(), POLLIN, 0}};
+    pollfd fds[2] = {{game.errors.get(), POLLIN, 0}, {game.output.get(), POLLIN, 0}};
     poll(fds, game.output_is_file ? 1 : 2, ms);
 }
 
@@ -120,7 +120,7 @@ void settle(Game& game, long reads_before, bool output_counts = true)
     const auto deadline = Clock::now() + step_limit;
     for (;;) {
         collect(game);
-        const pid_t pid = game.process.pid();
+        const pid_t pid = game.process.get();
         if (reap(game, WNOHANG)) {
             // Everything it wrote is in the pipes now: read to their end.
             drain_to_end(game.output, game.pending_output);
@@ -130,15 +130,15 @@ void settle(Game& game, long reads_before, bool output_counts = true)
         // A reader that was just woken may still look blocked, so a fresh
         // read must have happened since the input was given.
         int unread = 0;
-        bool consumed =
-            (reads_before < 0 || read_calls(pid) > reads_before) &&
-            (game.terminal || !game.input.is_open() || (ioctl(game.input.fd(), FIONREAD, &unread) == 0 && unread == 0));
+        bool consumed = (reads_before < 0 || read_calls(pid) > reads_before) &&
+                        (game.terminal || !game.input.is_open() ||
+                         (ioctl(game.input.get(), FIONREAD, &unread) == 0 && unread == 0));
         const Waiting waiting = consumed ? waiting_on(pid) : Waiting::nothing;
         if (waiting == Waiting::input || (output_counts && waiting == Waiting::output)) {
             collect(game);
             if (game.terminal) {
                 // A terminal hands output over asynchronously; give it a moment.
-                pollfd p{game.output.fd(), POLLIN, 0};
+                pollfd p{game.output.get(), POLLIN, 0};
                 while (poll(&p, 1, 50) > 0 && drain(game.output, game.pending_output)) {
                 }
             }
@@ -159,7 +159,7 @@ void settle(Game& game, long reads_before, bool output_counts = true)
 void feed(Game& game, std::string_view bytes)
 {
     while (!bytes.empty() && !game.exited) {
-        ssize_t n = write(game.input.fd(), bytes.data(), bytes.size());
+        ssize_t n = write(game.input.get(), bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<size_t>(n));
             continue;
@@ -169,7 +169,8 @@ void feed(Game& game, std::string_view bytes)
         }
         collect(game);
         reap(game, WNOHANG);
-        pollfd fds[3] = {{game.input.fd(), POLLOUT, 0}, {game.output.fd(), POLLIN, 0}, {game.errors.fd(), POLLIN, 0}};
+        pollfd fds[3] = {
+            {game.input.get(), POLLOUT, 0}, {game.output.get(), POLLIN, 0}, {game.errors.get(), POLLIN, 0}};
         poll(fds, 3, 10);
     }
 }
@@ -213,14 +214,60 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
     return out;
 }
 
+// What the game's standard input is to be, as a descriptor of this process,
+// or -1 for none at all: the game's end of a pipe or terminal, or a file.
+int input_of(Input input, const Descriptor& game_end)
+{
+    switch (input) {
+    case Input::pipe:
+        return game_end.get();
+    case Input::dev_null:
+        return open("/dev/null", O_RDONLY);
+    case Input::directory:
+        return open("/", O_RDONLY | O_DIRECTORY);
+    case Input::closed:
+        break;
+    }
+    return -1;
+}
+
+// The same for its standard output.
+int output_of(Output output, const Descriptor& game_end)
+{
+    switch (output) {
+    case Output::pipe:
+    case Output::broken_pipe:
+    case Output::file:
+        return game_end.get();
+    case Output::dev_full:
+        return open("/dev/full", O_WRONLY);
+    case Output::closed:
+        break;
+    }
+    return -1;
+}
+
+// Makes `fd` the child's descriptor `target`, or leaves `target` closed.
+void put_at(int target, int fd)
+{
+    if (fd < 0) {
+        close(target);
+    } else {
+        dup2(fd, target);
+    }
+}
+
 }  // namespace
 
-Process::~Process()
+void close_descriptor(int fd)
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    close(fd);
+}
+
+void end_process(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 Game start(const Options& options)
@@ -284,7 +331,7 @@ Game start(const Options& options)
         output = Descriptor(out[0]);
         game_output = Descriptor(out[1]);
         if (options.output == Output::broken_pipe) {
-            output.close();
+            output.reset();
         }
         if (options.output == Output::file) {
             // The game writes the file, we read it through a description of
@@ -299,20 +346,20 @@ Game start(const Options& options)
         }
     }
     if (options.nonblocking_input && game_input.is_open()) {
-        set_nonblocking(game_input.fd());
+        set_nonblocking(game_input.get());
     }
     if (options.nonblocking_output && game_output.is_open()) {
-        set_nonblocking(game_output.fd());
+        set_nonblocking(game_output.get());
     }
     std::size_t prefilled = 0;
     if (options.full_output && !options.terminal && game_output.is_open()) {
-        const int flags = fcntl(game_output.fd(), F_GETFL);
-        set_nonblocking(game_output.fd());
+        const int flags = fcntl(game_output.get(), F_GETFL);
+        set_nonblocking(game_output.get());
         const std::string filler(4096, 'F');
-        for (ssize_t n; (n = write(game_output.fd(), filler.data(), filler.size())) > 0;) {
+        for (ssize_t n; (n = write(game_output.get(), filler.data(), filler.size())) > 0;) {
             prefilled += static_cast<std::size_t>(n);
         }
-        fcntl(game_output.fd(), F_SETFL, flags);
+        fcntl(game_output.get(), F_SETFL, flags);
     }
 
     std::vector<std::string> env = child_environment(options);
@@ -325,10 +372,10 @@ Game start(const Options& options)
         throw std::runtime_error("fork");
     }
     if (pid == 0) {
-        dup2(error_write.fd(), 2);
+        dup2(error_write.get(), 2);
         if (options.terminal) {
             setsid();
-            ioctl(game_input.fd(), TIOCSCTTY, 0);
+            ioctl(game_input.get(), TIOCSCTTY, 0);
         }
         if (options.hangup_ignored) {
             signal(SIGHUP, SIG_IGN);
@@ -338,33 +385,8 @@ Game start(const Options& options)
                                static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        switch (options.input) {
-        case Input::pipe:
-            dup2(game_input.fd(), 0);
-            break;
-        case Input::dev_null:
-            dup2(open("/dev/null", O_RDONLY), 0);
-            break;
-        case Input::closed:
-            close(0);
-            break;
-        case Input::directory:
-            dup2(open("/", O_RDONLY | O_DIRECTORY), 0);
-            break;
-        }
-        switch (options.output) {
-        case Output::pipe:
-        case Output::broken_pipe:
-        case Output::file:
-            dup2(game_output.fd(), 1);
-            break;
-        case Output::dev_full:
-            dup2(open("/dev/full", O_WRONLY), 1);
-            break;
-        case Output::closed:
-            close(1);
-            break;
-        }
+        put_at(STDIN_FILENO, input_of(options.input, game_input));
+        put_at(STDOUT_FILENO, output_of(options.output, game_output));
         for (int fd = 3; fd < 1024; ++fd) {
             close(fd);
         }
@@ -382,21 +404,21 @@ Game start(const Options& options)
     game.prefilled = prefilled;
     game.read_output_from = Clock::now() + std::chrono::milliseconds(options.output_read_delay_ms);
     if (options.watch_flags) {
-        game.watched_input = Descriptor(game_input.is_open() ? dup(game_input.fd()) : -1);
-        game.watched_output = Descriptor(game_output.is_open() ? dup(game_output.fd()) : -1);
+        game.watched_input = Descriptor(game_input.is_open() ? dup(game_input.get()) : -1);
+        game.watched_output = Descriptor(game_output.is_open() ? dup(game_output.get()) : -1);
     }
     game.errors = std::move(error_read);
     game.input = std::move(input);
     game.output = std::move(output);
     for (const Descriptor* ours : {&game.input, &game.output, &game.errors}) {
         if (ours->is_open()) {
-            set_nonblocking(ours->fd());
+            set_nonblocking(ours->get());
         }
     }
     // Only the game may hold its own ends, or its streams would never end.
-    game_input.close();
-    game_output.close();
-    error_write.close();
+    game_input.reset();
+    game_output.reset();
+    error_write.reset();
     settle(game, -1);
     return game;
 }
@@ -425,7 +447,7 @@ std::string take_output(Game& game)
 
 std::string send_until_read(Game& game, std::string_view bytes)
 {
-    long before = game.exited ? -1 : read_calls(game.process.pid());
+    long before = game.exited ? -1 : read_calls(game.process.get());
     feed(game, bytes);
     settle(game, bytes.empty() ? -1 : before);
     return take_output(game);
@@ -454,8 +476,8 @@ std::string end_input(Game& game)
         }
         return out + take_output(game);
     }
-    long before = game.exited ? -1 : read_calls(game.process.pid());
-    game.input.close();
+    long before = game.exited ? -1 : read_calls(game.process.get());
+    game.input.reset();
     settle(game, before);
     return take_output(game);
 }
@@ -466,7 +488,7 @@ int exit_code(Game& game, int seconds)
     while (!reap(game, WNOHANG)) {
         collect(game);
         if (Clock::now() > deadline) {
-            kill(game.process.pid(), SIGKILL);
+            kill(game.process.get(), SIGKILL);
             reap(game, 0);
             return -1;
         }

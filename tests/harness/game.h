@@ -17,10 +17,9 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "harness/descriptor.h"
+#include "harness/owned.h"
 
 namespace play {
 
@@ -62,37 +61,8 @@ struct Options {
     bool watch_flags = false;
 };
 
-// The game's process, killed if it still runs when this goes.
-class Process {
-  public:
-    Process() = default;
-    explicit Process(pid_t pid) : pid_(pid) {}
-    Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-    Process& operator=(Process&& other) noexcept
-    {
-        std::swap(pid_, other.pid_);
-        return *this;
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    ~Process();
-
-    pid_t pid() const
-    {
-        return pid_;
-    }
-    // It has been reaped: there is nothing left to kill.
-    void forget()
-    {
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
-
 struct Game {
-    Process process;
+    Process process;    // killed, if it still runs, when the Game goes
     Descriptor input;   // our end of standard input (the master on a terminal)
     Descriptor output;  // our end of standard output (a copy of the master on a terminal)
     Descriptor errors;  // our end of standard error

@@ -9,7 +9,7 @@ namespace play {
 
 CpuUse cpu_use(const Game& game)
 {
-    std::istringstream figures(read_proc(game.process.pid(), "schedstat"));
+    std::istringstream figures(read_proc(game.process.get(), "schedstat"));
     CpuUse use;
     long long waited = 0;
     figures >> use.nanoseconds >> waited >> use.timeslices;
@@ -21,7 +21,7 @@ long peak_memory_kib(const Game& game)
     if (game.exited) {
         return -1;
     }
-    std::string status = read_proc(game.process.pid(), "status");
+    std::string status = read_proc(game.process.get(), "status");
     auto at = status.find("VmHWM:");
     return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
 }

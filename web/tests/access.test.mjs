@@ -5,38 +5,16 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { enterLine, firstWait, fitted, gameTexts, launch, openGame, settle, skipUnless, state } from './harness.mjs';
+import { enterLine, fitted, gameTexts, settle, skipUnless, state, withEngine, withGame } from './harness.mjs';
 
-const builtPage = process.argv[2];
 const {
   texts: { PROLOGUE_PAGES },
 } = gameTexts();
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(() => browser.close());
-
-async function withGame(t, options, play) {
-  const game = await openGame(browser, builtPage, options);
-  try {
-    if (game.unmet !== null) {
-      t.skip(game.unmet);
-      return;
-    }
-    await firstWait(game.page);
-    await play(game.page);
-    const { faults, requests } = await game.check();
-    assert.deepEqual(faults, []);
-    assert.deepEqual(requests, [game.url]);
-  } finally {
-    await game.close();
-  }
-}
+withEngine();
 
 // axe-core's violations on the page as it is, each with the elements it
 // found them on.

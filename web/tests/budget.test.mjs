@@ -3,18 +3,14 @@
 // screen is measured by web/bench.mjs.
 import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { ENGINE, firstWait, launch, openGame } from './harness.mjs';
+import { ENGINE, firstWait, openGame, withEngine } from './harness.mjs';
 
 const builtPage = process.argv[2];
 const MOST_BYTES = 1024 * 1024;
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(() => browser.close());
+withEngine();
 
 test('the page is one file of at most 1 MiB', () => {
   const bytes = statSync(builtPage).size;
@@ -37,7 +33,7 @@ test('while the game waits for a key, nothing is scheduled: the wait is no loop'
       };
     }
   };
-  const game = await openGame(browser, builtPage, { init: [[count]] });
+  const game = await openGame(builtPage, { init: [[count]] });
   try {
     await firstWait(game.page);
     // Counted inside the page, from one script: a driver may schedule a

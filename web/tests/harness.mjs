@@ -13,12 +13,14 @@
 // Run as: node FILE.test.mjs BUILT_PAGE [ENGINE], with VARNESHIKA_TEXTS naming
 // the build's texts.json and optionally VARNESHIKA_CHROMIUM,
 // VARNESHIKA_FIREFOX, VARNESHIKA_WEBKIT_DRIVER and VARNESHIKA_MINIBROWSER.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { accessSync, constants, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { after, before } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
@@ -209,6 +211,34 @@ function webdriverScript(fn) {
   return `return (${fn}).apply(null, arguments)`;
 }
 
+// Notes a page's script errors, and its console's errors and warnings, for
+// a driver whose pages say "pageerror" and "console" (`warning` is what the
+// driver calls a warning).
+function noteFaults(page, faults, warning) {
+  page.on('pageerror', (error) => faults.push(`script error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === warning) {
+      faults.push(`console ${message.type()}: ${message.text()}`);
+    }
+  });
+}
+
+// What Playwright's and Puppeteer's pages do alike: run a script, type keys,
+// click and drag the mouse.
+function scriptsAndKeys(page) {
+  return {
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    type: (text) => page.keyboard.type(text),
+    click: (x, y) => page.mouse.click(x, y),
+    async mouseDrag(from, to) {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 5 });
+      await page.mouse.up();
+    },
+  };
+}
+
 // The parts of each engine's driver that differ. Each returns an engine:
 // { open(file, url, options) -> page driver, close() }.
 const engines = {
@@ -233,20 +263,13 @@ const engines = {
         const driver = { requests: [], faults: [] };
         await context.route('**/*', (route) => (route.request().url() === url ? route.continue() : route.abort()));
         page.on('request', (request) => driver.requests.push(request.url()));
-        page.on('pageerror', (error) => driver.faults.push(`script error: ${error.message}`));
-        page.on('console', (message) => {
-          if (message.type() === 'error' || message.type() === 'warning') {
-            driver.faults.push(`console ${message.type()}: ${message.text()}`);
-          }
-        });
+        noteFaults(page, driver.faults, 'warning');
         for (const [script, arg] of init) {
           await page.addInitScript(script, arg);
         }
         await page.goto(url);
-        return Object.assign(driver, {
-          evaluate: (fn, arg) => page.evaluate(fn, arg),
+        return Object.assign(driver, scriptsAndKeys(page), {
           waitFor: (fn, arg, timeout) => page.waitForFunction(fn, arg, { timeout }).then(() => undefined),
-          type: (text) => page.keyboard.type(text),
           press: (key) => page.keyboard.press(key),
           // Each line break apart, as a soft keyboard's Enter comes.
           async insertText(text) {
@@ -273,13 +296,6 @@ const engines = {
             await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
             await cdp.detach();
           },
-          async mouseDrag(from, to) {
-            await page.mouse.move(from.x, from.y);
-            await page.mouse.down();
-            await page.mouse.move(to.x, to.y, { steps: 5 });
-            await page.mouse.up();
-          },
-          click: (x, y) => page.mouse.click(x, y),
           resize: (size) => page.setViewportSize(size),
           screenshot: (path) => page.screenshot({ path }),
           close: () => context.close(),
@@ -317,20 +333,13 @@ const engines = {
             request.abort();
           }
         });
-        page.on('pageerror', (error) => driver.faults.push(`script error: ${error.message}`));
-        page.on('console', (message) => {
-          if (message.type() === 'error' || message.type() === 'warn') {
-            driver.faults.push(`console ${message.type()}: ${message.text()}`);
-          }
-        });
+        noteFaults(page, driver.faults, 'warn');
         for (const [script, arg] of init) {
           await page.evaluateOnNewDocument(script, arg);
         }
         await page.goto(url);
-        return Object.assign(driver, {
-          evaluate: (fn, arg) => page.evaluate(fn, arg),
+        return Object.assign(driver, scriptsAndKeys(page), {
           waitFor: (fn, arg, timeout) => page.waitForFunction(fn, { timeout, polling: 'raf' }, arg).then(() => undefined),
-          type: (text) => page.keyboard.type(text),
           async press(key) {
             const parts = key.split('+');
             for (const part of parts.slice(0, -1)) {
@@ -349,13 +358,6 @@ const engines = {
             }
             await page.touchscreen.touchEnd();
           },
-          async mouseDrag(from, to) {
-            await page.mouse.move(from.x, from.y);
-            await page.mouse.down();
-            await page.mouse.move(to.x, to.y, { steps: 5 });
-            await page.mouse.up();
-          },
-          click: (x, y) => page.mouse.click(x, y),
           resize: (size) => page.setViewport({ ...size, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch }),
           screenshot: (path) => page.screenshot({ path }),
           close: () => context.close(),
@@ -559,7 +561,7 @@ export async function launch(name = ENGINE) {
 // (CSS pixels), touch (a phone's finger), scale (device pixels per CSS
 // pixel: 2 for a phone, or for 200 % zoom), forcedColors, javaScript, and
 // init: [function, argument] pairs that run before the page's own scripts.
-export async function openGame(browser, builtPage, options = {}) {
+export async function openGame(builtPage, options = {}) {
   const { viewport = { width: 1100, height: 760 }, touch = false, scale = 1, forcedColors = false, javaScript = true, init = [] } = options;
   const folder = temporaryFolder('varneshika-page-');
   const file = join(folder, 'varneshika.html');
@@ -586,6 +588,75 @@ export async function openGame(browser, builtPage, options = {}) {
     removeFolder(folder);
   };
   return game;
+}
+
+// Starts this test file's engine before its tests, and ends it after them.
+export function withEngine() {
+  let browser;
+  before(async () => {
+    browser = await launch();
+  });
+  after(() => browser.close());
+}
+
+// The built page that a test file runs against: its first argument.
+export const BUILT_PAGE = process.argv[2];
+
+// Tall enough to hold a whole run on the screen at once.
+export const TALL = { width: 1100, height: 4000 };
+
+// Requires that the page met no script error and asked for nothing but
+// itself, then closes it.
+export async function closeChecked(game) {
+  try {
+    const { faults, requests } = await game.check();
+    assert.deepEqual(faults, []);
+    assert.deepEqual(requests, [game.url]);
+  } finally {
+    await game.close();
+  }
+}
+
+// Plays in a page of its own, opened with `options` (as openGame takes
+// them): skips the test `t` where the engine could not open the page so,
+// waits for the title screen where the page runs scripts, plays, and then
+// checks the page as closeChecked does.
+export async function withGame(t, options, play) {
+  const game = await openGame(BUILT_PAGE, options);
+  if (game.unmet !== null) {
+    await game.close();
+    t.skip(game.unmet);
+    return;
+  }
+  let played = false;
+  try {
+    if (options.javaScript !== false) {
+      await firstWait(game.page);
+    }
+    await play(game.page);
+    played = true;
+  } finally {
+    if (played) {
+      await closeChecked(game);
+    } else {
+      await game.close();
+    }
+  }
+}
+
+// The menu as a terminal shows it, and the whole screen up to its first
+// showing with Enter at every wait.
+export function menuScreens() {
+  const { TITLE_SCREEN, PROLOGUE_PAGES, SEPARATOR_LINE, MENU_HEADLINE, MENU_OPTIONS } = gameTexts().texts;
+  const menu = MENU_HEADLINE + MENU_OPTIONS;
+  return { menu, toMenu: [TITLE_SCREEN, ...PROLOGUE_PAGES].join('\n') + '\n' + SEPARATOR_LINE + menu };
+}
+
+// Presses Enter at every wait before the menu.
+export async function playToMenu(page) {
+  for (let wait = 0; wait < 1 + gameTexts().texts.PROLOGUE_PAGES.length; ++wait) {
+    await enterLine(page);
+  }
 }
 
 // What the terminal shows, row by row as painted, with the blanks at the end

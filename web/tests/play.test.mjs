@@ -3,7 +3,7 @@
 // for the same keys: the game's texts with the player's typing echoed
 // between them.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
   centreOf,
@@ -13,23 +13,24 @@ import {
   gameTexts,
   isFocused,
   isHidden,
-  launch,
-  openGame,
+  menuScreens,
+  playToMenu,
   screenOf,
   screenText,
   settle,
   shown,
   state,
+  TALL,
+  withEngine,
+  withGame,
 } from './harness.mjs';
 
-const builtPage = process.argv[2];
 const {
   columns: COLUMNS,
   texts: {
     TITLE_SCREEN,
     PROLOGUE_PAGES,
     SEPARATOR_LINE,
-    MENU_HEADLINE,
     MENU_OPTIONS,
     ANSWER_EXPLORE,
     ANSWER_REST,
@@ -37,32 +38,9 @@ const {
     END_NOTICE,
   },
 } = gameTexts();
-const MENU = MENU_HEADLINE + MENU_OPTIONS;
-// The screen up to the first showing of the menu, with Enter at every wait.
-const TO_MENU = [TITLE_SCREEN, ...PROLOGUE_PAGES].join('\n') + '\n' + SEPARATOR_LINE + MENU;
-// Tall enough to hold a whole run on the screen at once.
-const TALL = { width: 1100, height: 4000 };
+const { menu: MENU, toMenu: TO_MENU } = menuScreens();
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(() => browser.close());
-
-// Plays in a page of its own; whatever the play did, the page must have asked
-// for nothing but itself and met no script error.
-async function withGame(viewport, play) {
-  const game = await openGame(browser, builtPage, { viewport });
-  try {
-    await firstWait(game.page);
-    await play(game.page);
-    const { faults, requests } = await game.check();
-    assert.deepEqual(faults, []);
-    assert.deepEqual(requests, [game.url]);
-  } finally {
-    await game.close();
-  }
-}
+withEngine();
 
 // What the line under the terminal says, its button's name included.
 function runOverText(page) {
@@ -79,14 +57,8 @@ async function typeAndWaitForEcho(page, text) {
   await page.evaluate(() => new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted))));
 }
 
-async function playToMenu(page) {
-  for (let wait = 0; wait < 1 + PROLOGUE_PAGES.length; ++wait) {
-    await enterLine(page);
-  }
-}
-
-test('the title screen shows on load, each Enter shows one more page, and the 16th the menu', () =>
-  withGame(TALL, async (page) => {
+test('the title screen shows on load, each Enter shows one more page, and the one after the last page the menu', (t) =>
+  withGame(t, { viewport: TALL }, async (page) => {
     assert.ok(await isFocused(page, '.xterm-helper-textarea'), 'the terminal has the keyboard from the start');
     let expected = TITLE_SCREEN;
     assert.equal(await screenText(page), shown(expected));
@@ -99,8 +71,8 @@ test('the title screen shows on load, each Enter shows one more page, and the 16
     assert.equal(await screenText(page), shown(TO_MENU));
   }));
 
-test('4 is not implemented, 3 is answered with the end notice, the last Enter ends the run, and the page offers another', () =>
-  withGame(TALL, async (page) => {
+test('4 is not implemented, 3 is answered with the end notice, the last Enter ends the run, and the page offers another', (t) =>
+  withGame(t, { viewport: TALL }, async (page) => {
     await playToMenu(page);
     await enterLine(page, '4');
     let expected = TO_MENU + '4\n' + ANSWER_NOT_IMPLEMENTED + MENU;
@@ -125,8 +97,8 @@ test('4 is not implemented, 3 is answered with the end notice, the last Enter en
     assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
   }));
 
-test('"1 9" on one line at the menu ends both closing waits, as on a terminal', () =>
-  withGame(TALL, async (page) => {
+test('"1 9" on one line at the menu ends both closing waits, as on a terminal', (t) =>
+  withGame(t, { viewport: TALL }, async (page) => {
     await playToMenu(page);
     assert.equal((await enterLine(page, '1 9')).state, 'over');
     assert.equal(await screenText(page), shown(TO_MENU + '1 9\n' + ANSWER_EXPLORE + END_NOTICE));
@@ -232,15 +204,15 @@ const typingCases = [
 ];
 
 for (const { name, keys, screen } of typingCases) {
-  test(`typing as on a terminal: ${name}`, () =>
-    withGame(TALL, async (page) => {
+  test(`typing as on a terminal: ${name}`, (t) =>
+    withGame(t, { viewport: TALL }, async (page) => {
       await keys(page);
       assert.equal(await screenText(page), shown(screen));
     }));
 }
 
-test('a narrow window still gets the columns of the option line, full-width characters two cells each', () =>
-  withGame({ width: 480, height: 700 }, async (page) => {
+test('a narrow window still gets the columns of the option line, full-width characters two cells each', (t) =>
+  withGame(t, { viewport: { width: 480, height: 700 } }, async (page) => {
     const before = await state(page);
     await page.press('Control+D');
     await settle(page, before);
@@ -259,8 +231,8 @@ test('a narrow window still gets the columns of the option line, full-width char
     assert.ok(Math.abs((options.width / slashes.width) * slashCount - COLUMNS) < 0.5, `option line: ${options.width} px, slashes: ${slashes.width} px`);
   }));
 
-test('a click anywhere on the page gives the keyboard back to the terminal', () =>
-  withGame(TALL, async (page) => {
+test('a click anywhere on the page gives the keyboard back to the terminal', (t) =>
+  withGame(t, { viewport: TALL }, async (page) => {
     await page.evaluate(() => document.activeElement.blur());
     const footer = await centreOf(page, 'footer');
     await page.click(footer.x, footer.y);

@@ -5,51 +5,31 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { enterLine, firstWait, fitted, gameTexts, launch, openGame, readPng, screenText, settle, skipUnless, state } from './harness.mjs';
+import {
+  enterLine,
+  fitted,
+  gameTexts,
+  playToMenu,
+  readPng,
+  screenText,
+  settle,
+  skipUnless,
+  state,
+  withEngine,
+  withGame,
+} from './harness.mjs';
 
-const builtPage = process.argv[2];
 const {
   columns: COLUMNS,
-  texts: { TITLE_SCREEN, PROLOGUE_PAGES, MENU_OPTIONS },
+  texts: { TITLE_SCREEN, MENU_OPTIONS },
 } = gameTexts();
 const OPTION_LINE = MENU_OPTIONS.split('\n')[0];
 // The text of the smallest terminal a desktop gets, in CSS pixels.
 const LEAST_DESKTOP_FONT = 16;
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(() => browser.close());
-
-// Plays in a page of its own, at the size `options` ask for, or skips where
-// the engine cannot open it so.
-async function withGame(t, options, play) {
-  const game = await openGame(browser, builtPage, options);
-  try {
-    if (game.unmet !== null) {
-      t.skip(game.unmet);
-      return;
-    }
-    if (options.javaScript !== false) {
-      await firstWait(game.page);
-    }
-    await play(game.page);
-    const { faults, requests } = await game.check();
-    assert.deepEqual(faults, []);
-    assert.deepEqual(requests, [game.url]);
-  } finally {
-    await game.close();
-  }
-}
-
-async function playToMenu(page) {
-  for (let wait = 0; wait < 1 + PROLOGUE_PAGES.length; ++wait) {
-    await enterLine(page);
-  }
-}
+withEngine();
 
 // Where everything is, in CSS pixels of the viewport.
 function layout() {

@@ -5,26 +5,27 @@
 // the same size.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
+  BUILT_PAGE,
   centreOf,
+  closeChecked,
   enterLine,
   firstWait,
   fitted,
   gameTexts,
   insertLine,
   isFocused,
-  launch,
   openGame,
   screenText,
   settle,
   shown,
   skipUnless,
   state,
+  withEngine,
 } from './harness.mjs';
 
-const builtPage = process.argv[2];
 const {
   texts: { TITLE_SCREEN, PROLOGUE_PAGES, END_NOTICE },
 } = gameTexts();
@@ -34,27 +35,13 @@ const STANDARD_RUN = readFileSync(process.env.VARNESHIKA_KEYS, 'utf8').split('\n
 const PHONE = { viewport: { width: 390, height: 844 }, touch: true, scale: 2 };
 const SIDEWAYS = { viewport: { width: 844, height: 390 }, touch: true, scale: 2 };
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(() => browser.close());
+withEngine();
 
 async function open(options) {
-  const game = await openGame(browser, builtPage, options);
+  const game = await openGame(BUILT_PAGE, options);
   await firstWait(game.page);
   await fitted(game.page);
   return game;
-}
-
-async function closeChecked(game) {
-  try {
-    const { faults, requests } = await game.check();
-    assert.deepEqual(faults, []);
-    assert.deepEqual(requests, [game.url]);
-  } finally {
-    await game.close();
-  }
 }
 
 // Plays the standard run by keyboard, noting the screen after each line,

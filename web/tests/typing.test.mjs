@@ -5,43 +5,27 @@
 // line editor cannot type a stray byte or hand a character over in pieces;
 // the game's own tests cover those rows.)
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { compose, enterLine, firstWait, gameTexts, launch, openGame, screenText, shown } from './harness.mjs';
+import {
+  compose,
+  enterLine,
+  gameTexts,
+  menuScreens,
+  playToMenu,
+  screenText,
+  shown,
+  TALL,
+  withEngine,
+  withGame,
+} from './harness.mjs';
 
-const builtPage = process.argv[2];
 const {
-  texts: {
-    TITLE_SCREEN,
-    PROLOGUE_PAGES,
-    SEPARATOR_LINE,
-    MENU_HEADLINE,
-    MENU_OPTIONS,
-    ANSWER_REST,
-    ANSWER_NOT_IMPLEMENTED,
-    END_NOTICE,
-  },
+  texts: { TITLE_SCREEN, PROLOGUE_PAGES, ANSWER_REST, ANSWER_NOT_IMPLEMENTED, END_NOTICE },
 } = gameTexts();
-const MENU = MENU_HEADLINE + MENU_OPTIONS;
-const TO_MENU = [TITLE_SCREEN, ...PROLOGUE_PAGES].join('\n') + '\n' + SEPARATOR_LINE + MENU;
-const TALL = { width: 1100, height: 4000 };
+const { menu: MENU, toMenu: TO_MENU } = menuScreens();
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(() => browser.close());
-
-async function withGame(play) {
-  const game = await openGame(browser, builtPage, { viewport: TALL });
-  try {
-    await firstWait(game.page);
-    await play(game.page);
-    assert.deepEqual((await game.check()).faults, []);
-  } finally {
-    await game.close();
-  }
-}
+withEngine();
 
 // Types `keys` as a player does: ASCII on the keyboard, anything else
 // through the input method (where the engine's driver has none, through the
@@ -68,8 +52,8 @@ const rows = [
 ];
 
 for (const { keys, waits } of rows) {
-  test(`"${keys}" and Enter end ${waits} waits, and the next Enter one more`, () =>
-    withGame(async (page) => {
+  test(`"${keys}" and Enter end ${waits} waits, and the next Enter one more`, (t) =>
+    withGame(t, { viewport: TALL }, async (page) => {
       await type(page, keys);
       assert.equal((await enterLine(page)).state, 'waiting');
       let expected = TITLE_SCREEN + keys + '\n' + PROLOGUE_PAGES.slice(0, waits).join('');
@@ -80,15 +64,8 @@ for (const { keys, waits } of rows) {
     }));
 }
 
-async function playToMenu(page) {
-  for (let wait = 0; wait < 1 + PROLOGUE_PAGES.length; ++wait) {
-    await enterLine(page);
-  }
-  assert.equal(await screenText(page), shown(TO_MENU));
-}
-
-test('at the menu, a full-width ３ is no number: answered once, and the menu comes again', () =>
-  withGame(async (page) => {
+test('at the menu, a full-width ３ is no number: answered once, and the menu comes again', (t) =>
+  withGame(t, { viewport: TALL }, async (page) => {
     await playToMenu(page);
     await type(page, '３');
     assert.equal((await enterLine(page)).state, 'waiting');
@@ -101,8 +78,8 @@ test('at the menu, a full-width ３ is no number: answered once, and the menu co
     assert.equal((await enterLine(page)).state, 'over');
   }));
 
-test('at the menu, 3あ is answered as 3, and あ ends both closing waits', () =>
-  withGame(async (page) => {
+test('at the menu, 3あ is answered as 3, and あ ends both closing waits', (t) =>
+  withGame(t, { viewport: TALL }, async (page) => {
     await playToMenu(page);
     await type(page, '3あ');
     assert.equal((await enterLine(page)).state, 'over');
