@@ -779,6 +779,30 @@ export async function firstWait(page) {
   await page.waitFor(() => document.body.dataset.state === 'waiting', null, 5000);
 }
 
+// Waits until the terminal's rows have stayed the same for eight frames
+// running: after a scroll, xterm paints the rows over the frames that follow.
+export function steadyRows(page) {
+  return page.evaluate(
+    () =>
+      new Promise((steady) => {
+        const rows = () => document.querySelector('.xterm-rows').textContent;
+        let last = rows();
+        let frames = 0;
+        const frame = () => {
+          const now = rows();
+          frames = now === last ? frames + 1 : 0;
+          last = now;
+          if (frames >= 8) {
+            steady();
+          } else {
+            requestAnimationFrame(frame);
+          }
+        };
+        requestAnimationFrame(frame);
+      }),
+  );
+}
+
 // Waits until the terminal has found its size for the window: its rows the
 // same size for eight frames running (a step of the page's fitting takes up
 // to three: the font's measure, the observer, the step's own frame).

@@ -23,6 +23,7 @@ import {
   shown,
   skipUnless,
   state,
+  steadyRows,
   withEngine,
 } from './harness.mjs';
 
@@ -154,6 +155,7 @@ test('a touch drag on the terminal scrolls its history, and back', skipUnless('t
       const shownBefore = await page.evaluate(() => document.querySelector('.xterm-rows').textContent);
       await page.touchDrag(x, y - (rows * rowHeight) / 2, y + (rows * rowHeight) / 2, 8);
       await page.waitFor((before) => document.querySelector('.xterm-rows').textContent !== before, shownBefore, 5000);
+      await steadyRows(page);
       return screenText(page);
     };
     // A finger moving down brings back earlier rows, a row for each row's
