@@ -24,6 +24,10 @@ import time
 # ends: its Shift_JIS bytes and the line break. (A console cannot type a
 # stray byte, nor hand a character over in pieces.)
 ROWS = [("", 1), ("a", 2), ("あ", 3), ("漢字", 5), ("ｱ", 2), ("３", 3), ("🌙", 2)]
+# The standard run's lines, without their line breaks.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "transcripts", "full_run.keys"),
+          encoding="ascii") as keys:
+    STANDARD_RUN = keys.read().split("\n")[:-1]
 EXITED = "[exited]"
 
 
@@ -51,13 +55,12 @@ class Terminal:
             self.tmux("kill-session", "-t", self.session)
         self.session = name
 
-    def finish(self, waits_left):
-        """Plays the run to its end (Enter to the menu, 3, Enter) and waits
-        for the game to exit, so that nothing of it is left running."""
-        for _ in range(waits_left):
-            self.type("")
-        self.type("3")
-        self.type("")
+    def finish(self, steps_taken):
+        """Plays the rest of the standard run (full_run.keys) after its first
+        `steps_taken` lines, and waits for the game to exit, so that nothing
+        of it is left running."""
+        for line in STANDARD_RUN[steps_taken:]:
+            self.type(line)
         for _ in range(600):
             if EXITED in self.screen():
                 break
@@ -121,7 +124,8 @@ def main(texts_json, command):
             terminal.expect(stream, f"{what} must end {waits} waits", echo_line)
             terminal.type("")
             terminal.expect(stream + "\n" + pages[waits], f"{what}, then Enter, must end one more", echo_line)
-            terminal.finish(len(pages) - waits)
+            # The row's line and the Enter after it took `waits` + 1 waits.
+            terminal.finish(waits + 1)
             print(f"tmux: {what} ends {waits} waits")
 
         # At the menu: a full-width digit is no number; the characters after
