@@ -48,7 +48,7 @@ Decoded decoded(InputForm form, std::string_view typed, std::size_t piece = buff
         }
     }
     const std::size_t kept = resume_typed(carry, buffer.data());
-    out.bytes.append(buffer.data(), end_typed(form, carry, buffer.data(), kept));
+    out.bytes.append(buffer.data(), end_typed(buffer.data(), kept));
     return out;
 }
 
@@ -118,10 +118,12 @@ const std::vector<Case> cases = {
     {"utf16 a high surrogate before a letter", InputForm::utf16, units(u"\xd83c"s + u"a"), "?a"},
     {"utf16 a lone low surrogate", InputForm::utf16, units(u"\xdf19"), "?"},
     {"utf16 the end after a high surrogate", InputForm::utf16, units(u"\xd83c"), "?"},
+    {"utf16 the end inside the unit after a high surrogate", InputForm::utf16, units(u"\xd83c") + "a", "?"},
     {"utf16 U+301C", InputForm::utf16, units(u"〜"), "?"},
     {"utf16 CR LF is LF", InputForm::utf16, units(u"3\r\n\r\n"), "3\n\n"},
     {"utf16 CR alone stays CR", InputForm::utf16, units(u"a\rb\r\r\n"), "a\rb\r\n"},
     {"utf16 CR at the end of input", InputForm::utf16, units(u"a\r"), "a\r"},
+    {"utf16 the end inside the unit after CR", InputForm::utf16, units(u"a\r") + "b", "a\r?"},
     {"utf16 Ctrl-Z first ends input", InputForm::utf16, units(u"\x1a\r\nabc\r\n"), "", true},
     {"utf16 Ctrl-Z starting a later line ends input", InputForm::utf16, units(u"a\r\n\x1a"s + u"b\r\n3\r\n"), "a\n",
      true},

@@ -35,7 +35,7 @@ std::size_t refill()
         const std::size_t got = read_input(pending + kept, sizeof pending - kept);
         if (got == 0) {
             ended = true;
-            return end_typed(form, typed, pending, kept);
+            return end_typed(pending, kept);
         }
         const std::size_t count = decode_typed(form, typed, pending, kept + got);
         ended = typed.closed;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "console/typed_forms.h"
 
@@ -60,7 +61,11 @@ std::size_t put_form(std::uint32_t code, char* out)
 
 void hold(TypedCarry& carry, const char* from, std::size_t count)
 {
-    std::memmove(carry.held, from, count);
+    // Through an array whose size the compiler knows here, so that the copy
+    // is checked against it (fortified) wherever its bound is not proven.
+    char held[sizeof carry.held] = {};
+    std::memmove(held, from, count);
+    std::memcpy(carry.held, held, sizeof held);
     carry.held_count = count;
 }
 
@@ -93,8 +98,8 @@ Lead utf8_lead(unsigned lead)
 // UTF-8 into code page 932. A broken sequence counts as one '?' for as much
 // of it as could have begun a character (its maximal subpart, as the Unicode
 // Standard counts replacements), and the byte that broke it starts afresh.
-// Unless input has ended (`last`), a character cut off at the end is held.
-std::size_t from_utf8(TypedCarry& carry, char* buffer, std::size_t size, bool last)
+// A character cut off at the end is held.
+std::size_t from_utf8(TypedCarry& carry, char* buffer, std::size_t size)
 {
     std::size_t out = 0;
     std::size_t at = 0;
@@ -119,11 +124,8 @@ std::size_t from_utf8(TypedCarry& carry, char* buffer, std::size_t size, bool la
             }
         }
         if (!broken && taken < sequence.length) {
-            if (!last) {
-                hold(carry, buffer + at, taken);  // the rest comes with the next read
-                break;
-            }
-            broken = true;  // the end cut it off
+            hold(carry, buffer + at, taken);  // the rest comes with the next read
+            break;
         }
         at += taken;
         if (broken) {
@@ -145,8 +147,8 @@ unsigned unit_at(const char* buffer, std::size_t at)
 // ends input. A surrogate pair is a character beyond any code page 932 form,
 // and a surrogate without its other half a broken one: each counts as one
 // '?'. A CR or a high surrogate is decided by the unit after it, so one at
-// the end of a read is held for the next, unless input has ended (`last`).
-std::size_t from_utf16(TypedCarry& carry, char* buffer, std::size_t size, bool last)
+// the end of a read is held for the next.
+std::size_t from_utf16(TypedCarry& carry, char* buffer, std::size_t size)
 {
     std::size_t out = 0;
     std::size_t at = 0;
@@ -154,20 +156,17 @@ std::size_t from_utf16(TypedCarry& carry, char* buffer, std::size_t size, bool l
         const unsigned unit = unit_at(buffer, at);
         const bool high_surrogate = unit >= 0xD800 && unit <= 0xDBFF;
         if (unit == '\r' || high_surrogate) {
-            const bool follows = at + 4 <= size;
-            if (!follows && !last) {
+            if (at + 4 > size) {
                 break;  // the unit after it may come with the next read
             }
-            const unsigned after = follows ? unit_at(buffer, at + 2) : 0U;
+            const unsigned after = unit_at(buffer, at + 2);
             if (unit == '\r') {
                 const bool line_end = after == '\n';
                 at += line_end ? 4 : 2;
                 buffer[out++] = line_end ? '\n' : '\r';
                 carry.line_start = line_end;
             } else {
-                // The end may have cut its low half, or a byte of it, off.
-                const bool pair = after >= 0xDC00 && after <= 0xDFFF;
-                at = follows ? at + (pair ? 4 : 2) : size;
+                at += after >= 0xDC00 && after <= 0xDFFF ? 4 : 2;
                 buffer[out++] = NO_FORM;
                 carry.line_start = false;
             }
@@ -181,46 +180,46 @@ std::size_t from_utf16(TypedCarry& carry, char* buffer, std::size_t size, bool l
         out += put_form(unit, buffer + out);
         carry.line_start = unit == '\n';
     }
-    if (carry.closed) {
-        return out;
-    }
-    if (!last) {
+    if (!carry.closed) {
         hold(carry, buffer + at, size - at);
-    } else if (at < size) {
-        buffer[out++] = NO_FORM;  // the end cut a unit in two
     }
     return out;
-}
-
-std::size_t decode(InputForm form, TypedCarry& carry, char* buffer, std::size_t size, bool last)
-{
-    switch (form) {
-    case InputForm::utf8:
-        return from_utf8(carry, buffer, size, last);
-    case InputForm::utf16:
-        return from_utf16(carry, buffer, size, last);
-    case InputForm::code_page_932:
-        break;
-    }
-    return size;
 }
 
 }  // namespace
 
 std::size_t resume_typed(TypedCarry& carry, char* buffer)
 {
-    const std::size_t kept = carry.held_count;
+    const std::size_t kept = std::exchange(carry.held_count, 0);
     std::memcpy(buffer, carry.held, kept);
-    carry.held_count = 0;
     return kept;
 }
 
 std::size_t decode_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size)
 {
-    return decode(form, carry, buffer, size, false);
+    switch (form) {
+    case InputForm::utf8:
+        return from_utf8(carry, buffer, size);
+    case InputForm::utf16:
+        return from_utf16(carry, buffer, size);
+    case InputForm::code_page_932:
+        break;
+    }
+    return size;
 }
 
-std::size_t end_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size)
+std::size_t end_typed(char* buffer, std::size_t size)
 {
-    return decode(form, carry, buffer, size, true);
+    std::size_t out = 0;
+    std::size_t at = 0;
+    // A CR held for its LF (only UTF-16 holds one: no UTF-8 character starts
+    // with a CR byte).
+    if (size >= 2 && buffer[0] == '\r' && buffer[1] == '\0') {
+        buffer[out++] = '\r';
+        at = 2;
+    }
+    if (at < size) {
+        buffer[out++] = NO_FORM;
+    }
+    return out;
 }

@@ -45,7 +45,8 @@ std::size_t resume_typed(TypedCarry& carry, char* buffer);
 // that the read cut off is held in `carry` for the next read.
 std::size_t decode_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size);
 
-// The same, where input has ended after the `size` bytes that resume_typed
-// put back: whatever was held counts as if nothing came after it, so a
-// character that the end cut off gives one '?'.
-std::size_t end_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size);
+// Input has ended after the `size` bytes that resume_typed put back: writes
+// what they count as, as nothing more will come, and returns how many. A
+// character that the end cut off gives one '?'; a CR whose LF never came
+// stays a CR.
+std::size_t end_typed(char* buffer, std::size_t size);
