@@ -42,7 +42,7 @@ std::size_t refill()
         if (count > 0 || ended) {
             return count;
         }
-        // Only the start of a character came: wait for its rest.
+        // Only the start of a character, or a CR, came: wait for what follows.
     }
 }
 
