@@ -8,9 +8,9 @@
 // and counted in code page 932 bytes by the console's logic, whatever the
 // console's code page; the line mode's rules (CR LF, and a Ctrl-Z that starts
 // a line for the end of input) are the console's logic's as well
-// (console/typed.h), where the tests of every build run them. The console's mode is
-// never changed. A pipe or a file is read as bytes through the C runtime's
-// text mode.
+// (console/typed.h), where the tests of every build run them. The console's
+// mode is never changed. A pipe or a file is read as bytes through the C
+// runtime's text mode.
 //
 // Console handles and pipes are blocking on Windows: a read waits for the
 // player and a write for the reader, so nothing here needs to sleep and retry
