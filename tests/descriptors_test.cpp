@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "harness/encoding.h"
 #include "harness/game.h"
 #include "harness/measure.h"
+#include "harness/names.h"
 #include "harness/run.h"
 #include "texts.h"
 
@@ -23,19 +25,6 @@ using play::sjis;
 namespace {
 
 const std::vector<std::string> script = play::standard_run();
-
-// Plays the script one step at a time; returns what each step released.
-std::vector<std::string> play_steps(play::Game& game)
-{
-    std::vector<std::string> released{play::take_output(game)};
-    for (const std::string& step : script) {
-        released.push_back(play::send_until_read(game, step));
-    }
-    EXPECT_EQ(play::exit_code(game), 0);
-    released.back() += play::take_output(game);
-    EXPECT_EQ(game.error_output, "");
-    return released;
-}
 
 bool valid_utf8(const std::string& text)
 {
@@ -71,7 +60,7 @@ void expect_asleep_while_nobody_types(const play::Game& game)
 // Pins: with standard input non-blocking and nothing typed, the game shows
 // the title and sleeps, using no CPU at all; once keys come it plays exactly
 // as with a blocking descriptor, one text per Enter.
-TEST(NonBlocking, IdleInputSleepsThenPlaysExactly)
+TEST(PosixNonBlocking, IdleInputSleepsThenPlaysExactly)
 {
     for (const bool terminal : {false, true}) {
         SCOPED_TRACE(terminal ? "on a terminal" : "on a pipe");
@@ -87,32 +76,26 @@ TEST(NonBlocking, IdleInputSleepsThenPlaysExactly)
         EXPECT_EQ(play::send_until_idle(game, ""), "") << "the game went on while nobody typed";
 
         play::Game reference = play::start(blocking);
-        std::vector<std::string> steps = play_steps(game);
+        std::vector<std::string> steps = play::play_steps(game, script);
         steps.front() = title + steps.front();
-        EXPECT_EQ(steps, play_steps(reference));
+        EXPECT_EQ(steps, play::play_steps(reference, script));
     }
 }
 
 // Pins: a non-blocking pipe that is full when the game starts, read half a
 // second late, still gets every byte of the run.
-TEST(NonBlocking, FullPipeReadLateGetsEveryByte)
+TEST(PosixNonBlocking, FullPipeReadLateGetsEveryByte)
 {
     play::Game game = play::start({.nonblocking_output = true, .full_output = true, .output_read_delay_ms = 500});
     ASSERT_GT(game.prefilled, 0u);
     EXPECT_FALSE(game.exited);
-    std::string out = play::take_output(game);
-    for (const std::string& step : script) {
-        out += play::send_until_read(game, step);
-    }
-    EXPECT_EQ(play::exit_code(game), 0);
-    out += play::take_output(game);
-    EXPECT_EQ(out, std::string(game.prefilled, 'F') + play::transcript("full_run"));
+    EXPECT_EQ(play::play_all(game, script), std::string(game.prefilled, 'F') + play::transcript("full_run"));
 }
 
 // Pins: a non-blocking UTF-8 terminal paused with Ctrl-S while pages are
 // turned loses nothing: after Ctrl-Q every text arrives whole, in order, and
 // the screen is valid UTF-8.
-TEST(NonBlocking, PausedTerminalGetsEveryByte)
+TEST(PosixNonBlocking, PausedTerminalGetsEveryByte)
 {
     const play::Options options{.terminal = true, .environment = {"LANG=C.UTF-8"}, .nonblocking_output = true};
     play::Game game = play::start(options);
@@ -126,24 +109,17 @@ TEST(NonBlocking, PausedTerminalGetsEveryByte)
     screen += play::send_until_idle(game, script[2] + script[3]);
     screen += play::send_until_idle(game, "\x11");  // Ctrl-Q
     screen += play::wait_for_input(game);
-    for (std::size_t step = 4; step < script.size(); ++step) {
-        screen += play::send_until_read(game, script[step]);
-    }
-    EXPECT_EQ(play::exit_code(game), 0);
-    screen += play::take_output(game);
+    screen += play::play_all(game, {script.begin() + 4, script.end()});
 
     play::Game unpaused = play::start({.terminal = true, .environment = {"LANG=C.UTF-8"}});
-    std::string expected_screen;
-    for (const std::string& step : play_steps(unpaused)) {
-        expected_screen += step;
-    }
+    const std::string expected_screen = play::play_all(unpaused, script);
     EXPECT_TRUE(valid_utf8(screen));
     EXPECT_EQ(screen.size(), expected_screen.size());
     // Each text whole and in order; only the echoes of the Enters typed
     // while paused may come earlier than usual.
     play::Game piped = play::start();
     std::size_t from = 0;
-    for (const std::string& step : play_steps(piped)) {
+    for (const std::string& step : play::play_steps(piped, script)) {
         const std::string shown = crlf(play::utf8(step));
         const std::size_t found = screen.find(shown, from);
         ASSERT_NE(found, std::string::npos) << "missing or cut: " << play::utf8(step);
@@ -151,36 +127,53 @@ TEST(NonBlocking, PausedTerminalGetsEveryByte)
     }
 }
 
+namespace {
+
+struct Streams {
+    const char* what;
+    bool terminal;
+    bool input;
+    bool output;
+};
+
+void PrintTo(const Streams& streams, std::ostream* out)
+{
+    *out << streams.what;
+}
+
+const std::vector<Streams> streams = {
+    {"pipes", false, false, false},
+    {"pipes, input non-blocking", false, true, false},
+    {"pipes, output non-blocking", false, false, true},
+    {"pipes, both non-blocking", false, true, true},
+    {"terminal", true, false, false},
+    {"terminal, non-blocking", true, true, true},
+};
+
+class PosixNonBlockingFlags : public testing::TestWithParam<Streams> {};
+
+}  // namespace
+
 // Pins: the game never changes the flags of the descriptions it shares with
 // whoever started it, blocking or not.
-TEST(NonBlocking, FlagsStayAsTheyWere)
+TEST_P(PosixNonBlockingFlags, StayAsTheyWere)
 {
-    struct Case {
-        bool terminal;
-        bool input;
-        bool output;
-    };
-    const Case cases[] = {{false, false, false}, {false, true, false}, {false, false, true},
-                          {false, true, true},   {true, false, false}, {true, true, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.terminal ? "terminal" : "pipes") + (c.input ? ", input non-blocking" : "") +
-                     (c.output ? ", output non-blocking" : ""));
-        play::Game game = play::start({.terminal = c.terminal,
-                                       .nonblocking_input = c.input,
-                                       .nonblocking_output = c.output,
-                                       .watch_flags = true});
-        play_steps(game);
-        ASSERT_TRUE(game.exited);
-        EXPECT_EQ((game.input_flags_at_exit & O_NONBLOCK) != 0, c.input);
-        EXPECT_EQ((game.output_flags_at_exit & O_NONBLOCK) != 0, c.output);
-    }
+    const Streams& c = GetParam();
+    play::Game game = play::start(
+        {.terminal = c.terminal, .nonblocking_input = c.input, .nonblocking_output = c.output, .watch_flags = true});
+    play::play_steps(game, script);
+    ASSERT_TRUE(game.exited);
+    EXPECT_EQ((game.input_flags_at_exit & O_NONBLOCK) != 0, c.input);
+    EXPECT_EQ((game.output_flags_at_exit & O_NONBLOCK) != 0, c.output);
 }
+
+INSTANTIATE_TEST_SUITE_P(, PosixNonBlockingFlags, testing::ValuesIn(streams), play::name_of<Streams>);
 
 // Pins: a terminal left raw with VMIN 0 returns nothing while no key is
 // pressed; the game takes that for no key, not for the end of input, and
 // sleeps, using no CPU, until one comes; then it plays as on a raw terminal
 // that waits for keys itself (VMIN 1), which shows exactly a pipe's bytes.
-TEST(RawTerminal, VminZeroSleepsForEachKey)
+TEST(PosixRawTerminal, VminZeroSleepsForEachKey)
 {
     play::Game game = play::start({.terminal = true, .raw_terminal = true, .raw_min = 0, .environment = {"LANG=C"}});
     const std::string title = play::take_output(game);
@@ -189,9 +182,9 @@ TEST(RawTerminal, VminZeroSleepsForEachKey)
     ASSERT_FALSE(game.exited) << "the game did not wait for a key";
 
     play::Game reference = play::start({.terminal = true, .raw_terminal = true, .environment = {"LANG=C"}});
-    std::vector<std::string> steps = play_steps(game);
+    std::vector<std::string> steps = play::play_steps(game, script);
     steps.front() = title + steps.front();
-    EXPECT_EQ(steps, play_steps(reference));
+    EXPECT_EQ(steps, play::play_steps(reference, script));
     std::string whole;
     for (const std::string& step : steps) {
         whole += step;
@@ -202,7 +195,7 @@ TEST(RawTerminal, VminZeroSleepsForEachKey)
 // Pins: a hang-up still ends the input of a terminal left raw with VMIN 0
 // (for a game that ignores SIGHUP, as under nohup): the run goes to its end
 // at once, with status 0, instead of sleeping or spinning.
-TEST(RawTerminal, HangUpEndsInput)
+TEST(PosixRawTerminal, HangUpEndsInput)
 {
     play::Game game = play::start(
         {.terminal = true, .raw_terminal = true, .raw_min = 0, .hangup_ignored = true, .environment = {"LANG=C"}});
@@ -216,7 +209,7 @@ TEST(RawTerminal, HangUpEndsInput)
 // Pins: on a raw terminal Enter sends CR alone (no ICRNL): a line that is
 // not a number at the menu is answered once and the menu comes again, and
 // the rest of the run goes as with LF.
-TEST(RawTerminal, CrAloneEndsALine)
+TEST(PosixRawTerminal, CrAloneEndsALine)
 {
     play::Game game = play::start({.terminal = true, .raw_terminal = true, .environment = {"LANG=C"}});
     std::string out;
@@ -234,18 +227,11 @@ TEST(RawTerminal, CrAloneEndsALine)
 // Pins: standard output a file that reaches the size limit (ulimit -f) mid-
 // text: the file holds the run's bytes up to the limit, and the game, rather
 // than dying by SIGXFSZ, still waits for every key and ends with status 0.
-TEST(FileSizeLimit, RunEndsNormallyAtTheLimit)
+TEST(PosixFileSizeLimit, RunEndsNormallyAtTheLimit)
 {
     const std::string whole = play::transcript("full_run");
     const long limit = 1000;
     ASSERT_GT(whole.size(), static_cast<std::size_t>(limit));
     play::Game game = play::start({.output = play::Output::file, .file_size_limit = limit});
-    std::string out = play::take_output(game);
-    for (const std::string& step : script) {
-        ASSERT_FALSE(game.exited) << "before " << step;
-        out += play::send_until_read(game, step);
-    }
-    EXPECT_EQ(play::exit_code(game), 0);
-    EXPECT_EQ(out + play::take_output(game), whole.substr(0, static_cast<std::size_t>(limit)));
-    EXPECT_EQ(game.error_output, "");
+    EXPECT_EQ(play::play_all(game, script), whole.substr(0, static_cast<std::size_t>(limit)));
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/typed.h"
+#include "console/platform.h"
 
 namespace fake {
 

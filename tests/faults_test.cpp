@@ -4,12 +4,14 @@
 // each bad line at most once, and stays small.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness/encoding.h"
 #include "harness/game.h"
 #include "harness/measure.h"
+#include "harness/names.h"
 #include "harness/run.h"
 #include "texts.h"
 
@@ -52,7 +54,13 @@ const std::string any_bytes = [] {
 
 struct Fault {
     std::string what;
-    std::string script = {};  // given on a pipe, then input ends
+    // Given on a pipe, then input ends: `script`, then `repeated` as many
+    // times as `times` says, then `after`. (A long script is only spelled
+    // out by the test that types it.)
+    std::string script = {};
+    std::string repeated = {};
+    std::size_t times = 0;
+    std::string after = {};
     std::size_t not_implemented = 0;
     const char* answer = nullptr;  // UTF-8 answer line; none when input ends at the menu
     // The output must be exactly that of a run that got no input at all.
@@ -94,19 +102,31 @@ std::vector<Fault> matrix()
              .options = {.input = play::Input::closed, .output = play::Output::closed},
              .output_seen = false},
             {.what = "a 50 MB line of letters at the menu",
-             .script = to_menu + std::string(50'000'000, 'x') + "\n3\n",
+             .script = to_menu,
+             .repeated = "x",
+             .times = 50'000'000,
+             .after = "\n3\n",
              .not_implemented = 1,
              .answer = text::rest},
             {.what = "a number of ten million digits",
-             .script = to_menu + std::string(10'000'000, '9') + "\n3\n",
+             .script = to_menu,
+             .repeated = "9",
+             .times = 10'000'000,
+             .after = "\n3\n",
              .not_implemented = 1,
              .answer = text::rest},
             {.what = "a negative number of ten million digits",
-             .script = to_menu + "-" + std::string(10'000'000, '9') + "\n3\n",
+             .script = to_menu + "-",
+             .repeated = "9",
+             .times = 10'000'000,
+             .after = "\n3\n",
              .not_implemented = 1,
              .answer = text::rest},
             {.what = "100,000 entries in a row",
-             .script = to_menu + repeat("4\n", 100'000) + "3\n",
+             .script = to_menu,
+             .repeated = "4\n",
+             .times = 100'000,
+             .after = "3\n",
              .not_implemented = 100'000,
              .answer = text::rest},
             {.what = "NUL bytes at the menu",
@@ -141,41 +161,58 @@ std::vector<Fault> matrix()
     return rows;
 }
 
+void PrintTo(const Fault& f, std::ostream* out)
+{
+    *out << f.what;
+}
+
+// What a run that got no input at all writes: every page, the menu once, and
+// the end notice.
+const std::string& unattended()
+{
+    static const std::string output = play::output_without_input();
+    return output;
+}
+
+class Faults : public testing::TestWithParam<Fault> {};
+
 }  // namespace
 
-TEST(Faults, EveryFaultEndsNormally)
+TEST(FaultsUnattended, EndsWithTheMenuAndTheEndNotice)
 {
-    // Every page, the menu once, and the end notice.
-    const std::string unattended = play::output_without_input();
-    ASSERT_TRUE(unattended.ends_with(sjis(text::separator) + sjis(text::menu) + sjis(text::end_notice)));
-    for (const Fault& f : matrix()) {
-        SCOPED_TRACE(f.what);
-        play::Game game = play::start(f.options);
-        std::string out = play::take_output(game);
-        [[maybe_unused]] long peak = -1;
-        if (game.input.is_open()) {
-            out += play::send_until_read(game, f.script);
-            peak = play::peak_memory_kib(game);
-            out += play::end_input(game);
-        }
-        EXPECT_EQ(play::exit_code(game), 0);
-        out += play::take_output(game);
-        EXPECT_EQ(game.error_output, "");
+    EXPECT_TRUE(unattended().ends_with(sjis(text::separator) + sjis(text::menu) + sjis(text::end_notice)));
+}
+
+TEST_P(Faults, EndsNormally)
+{
+    const Fault& f = GetParam();
+    play::Game game = play::start(f.options);
+    std::string out = play::take_output(game);
+    [[maybe_unused]] long peak = -1;
+    if (game.input.is_open()) {
+        out += play::send_until_read(game, f.script + repeat(f.repeated, f.times) + f.after);
+        peak = play::peak_memory_kib(game);
+        out += play::end_input(game);
+    }
+    EXPECT_EQ(play::exit_code(game), 0);
+    out += play::take_output(game);
+    EXPECT_EQ(game.error_output, "");
 #ifndef VARNESHIKA_SANITIZED
-        if (peak >= 0) {
-            EXPECT_LT(peak, 16 * 1024) << "KiB";
-        }
+    if (peak >= 0) {
+        EXPECT_LT(peak, 16 * 1024) << "KiB";
+    }
 #endif
-        if (!f.output_seen) {
-            continue;
-        }
-        EXPECT_EQ(out.rfind(sjis(text::title), 0), 0u);
-        EXPECT_EQ(count(out, sjis(text::not_implemented)), f.not_implemented);
-        const std::string ending = (f.answer != nullptr ? sjis(f.answer) : sjis(text::menu)) + sjis(text::end_notice);
-        EXPECT_TRUE(out.ends_with(ending));
-        EXPECT_EQ(count(out, sjis(text::end_notice)), 1u);
-        if (f.as_unattended) {
-            EXPECT_EQ(out, unattended);
-        }
+    if (!f.output_seen) {
+        return;
+    }
+    EXPECT_EQ(out.rfind(sjis(text::title), 0), 0u);
+    EXPECT_EQ(count(out, sjis(text::not_implemented)), f.not_implemented);
+    const std::string ending = (f.answer != nullptr ? sjis(f.answer) : sjis(text::menu)) + sjis(text::end_notice);
+    EXPECT_TRUE(out.ends_with(ending));
+    EXPECT_EQ(count(out, sjis(text::end_notice)), 1u);
+    if (f.as_unattended) {
+        EXPECT_EQ(out, unattended());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, Faults, testing::ValuesIn(matrix()), play::name_of<Fault>);

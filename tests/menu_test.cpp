@@ -1,11 +1,13 @@
 // The action menu through pipes: what each entry writes and where the run goes next.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness/encoding.h"
 #include "harness/game.h"
+#include "harness/names.h"
 #include "harness/run.h"
 #include "texts.h"
 
@@ -62,7 +64,7 @@ const std::vector<Case> cases = {
     {"6 is not implemented", {{"6\n", again}}, Then::menu},
     {"7 gives up on nothing", {{"7\n", again}}, Then::menu},
     {"8 is no option", {{"8\n", again}}, Then::menu},
-    {"-1 is no option", {{"-1\n", again}}, Then::menu},
+    {"minus 1 is no option", {{"-1\n", again}}, Then::menu},
     {"777 is no option", {{"777\n", again}}, Then::menu},
     {"a letter is answered once", {{"x\n", again}}, Then::menu},
     {"a word before a number is one answer", {{"xyz 3\n", again}}, Then::menu},
@@ -72,37 +74,44 @@ const std::vector<Case> cases = {
     {"0 then 1: two showings, one answer", {{"0\n", menu}, {"1\n", ended_explore}}, Then::last_enter},
     {"1 9: the closing waits take the rest of the line", {{"1 9\n", ended_explore}}, Then::exited},
     {"2abc: the closing waits take two letters", {{"2abc\n", ended_move}}, Then::exited},
-    {"2^32 + 1 is not 1", {{"4294967297\n", again}}, Then::menu},
-    {"-(2^32 - 1) is not 1", {{"-4294967295\n", again}}, Then::menu},
+    {"2^32 plus 1 is not 1", {{"4294967297\n", again}}, Then::menu},
+    {"minus (2^32 - 1) is not 1", {{"-4294967295\n", again}}, Then::menu},
     {"2^31 is no option", {{"2147483648\n", again}}, Then::menu},
     {"twenty nines are no option", {{"99999999999999999999\n", again}}, Then::menu},
     {"the most negative number is no option", {{"-2147483648\n", again}}, Then::menu},
     {"numbers on one line are entries one by one", {{"4 0 3\n", again + menu + ended_rest}}, Then::last_enter},
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class Menu : public testing::TestWithParam<Case> {};
+
 }  // namespace
 
-TEST(Menu, EntriesAndAnswers)
+TEST_P(Menu, EntryIsAnswered)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        play::Game game = at_menu();
-        for (const Step& step : c.steps) {
-            EXPECT_EQ(play::send_until_read(game, step.typed), sjis(step.seen)) << "typed: " << step.typed;
-        }
-        switch (c.then) {
-        case Then::menu:
-            ASSERT_FALSE(game.exited);
-            EXPECT_EQ(play::send_until_read(game, "3\n"), sjis(ended_rest));
-            [[fallthrough]];
-        case Then::last_enter:
-            ASSERT_FALSE(game.exited);
-            EXPECT_EQ(play::send_until_read(game, "\n"), "");
-            [[fallthrough]];
-        case Then::exited:
-            EXPECT_TRUE(game.exited);
-            EXPECT_EQ(play::exit_code(game), 0);
-            EXPECT_EQ(game.error_output, "");
-        }
+    const Case& c = GetParam();
+    play::Game game = at_menu();
+    for (const Step& step : c.steps) {
+        EXPECT_EQ(play::send_until_read(game, step.typed), sjis(step.seen)) << "typed: " << step.typed;
+    }
+    switch (c.then) {
+    case Then::menu:
+        ASSERT_FALSE(game.exited);
+        EXPECT_EQ(play::send_until_read(game, "3\n"), sjis(ended_rest));
+        [[fallthrough]];
+    case Then::last_enter:
+        ASSERT_FALSE(game.exited);
+        EXPECT_EQ(play::send_until_read(game, "\n"), "");
+        [[fallthrough]];
+    case Then::exited:
+        EXPECT_TRUE(game.exited);
+        EXPECT_EQ(play::exit_code(game), 0);
+        EXPECT_EQ(game.error_output, "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, Menu, testing::ValuesIn(cases), play::name_of<Case>);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,32 +55,46 @@ const std::vector<Shape> shapes = {
     {15, 2, false, false, {}, {"「私」", "「あれ」", "始まり"}},
 };
 
+void PrintTo(const Shape& shape, std::ostream* out)
+{
+    *out << "page " << shape.page;
+}
+
+class ProloguePage : public testing::TestWithParam<Shape> {};
+
 }  // namespace
+
+// Pins: the game has as many pages as the tests' own account of them.
+TEST(Prologue, AsManyPagesAsTheAccount)
+{
+    EXPECT_EQ(play::prologue_pages().size(), shapes.size());
+}
 
 // The table above is the tests' own account of the story's pages, apart from
 // the game's text file on purpose.
-TEST(Prologue, EveryPageOfItsOwnShape)
+TEST_P(ProloguePage, OfItsOwnShape)
 {
+    const Shape& shape = GetParam();
     const std::vector<std::string> pages = play::prologue_pages();
-    ASSERT_EQ(pages.size(), shapes.size());
-    for (const Shape& shape : shapes) {
-        SCOPED_TRACE("page " + std::to_string(shape.page));
-        const std::string& bytes = pages[static_cast<std::size_t>(shape.page - 1)];
-        const std::string page = play::utf8(bytes);
-        const std::vector<std::string> lines = lines_of(page);
-        EXPECT_EQ(lines.size(), shape.lines) << page;
-        EXPECT_EQ(page.front() == '\n', shape.leading_break);
-        EXPECT_EQ(page.back() == '\n', shape.final_break);
-        for (const auto& [index, quoted] : shape.quoted) {
-            ASSERT_LT(index, lines.size());
-            EXPECT_EQ(lines[index], quoted) << "line " << index + 1;
-        }
-        for (const char* part : shape.contains) {
-            EXPECT_TRUE(has(page, part)) << "missing " << part;
-        }
-        EXPECT_EQ(std::count(page.begin(), page.end(), '\r'), 0);
+    ASSERT_LE(static_cast<std::size_t>(shape.page), pages.size());
+    const std::string page = play::utf8(pages[static_cast<std::size_t>(shape.page - 1)]);
+    const std::vector<std::string> lines = lines_of(page);
+    EXPECT_EQ(lines.size(), shape.lines) << page;
+    EXPECT_EQ(page.front() == '\n', shape.leading_break);
+    EXPECT_EQ(page.back() == '\n', shape.final_break);
+    for (const auto& [index, quoted] : shape.quoted) {
+        ASSERT_LT(index, lines.size());
+        EXPECT_EQ(lines[index], quoted) << "line " << index + 1;
     }
+    for (const char* part : shape.contains) {
+        EXPECT_TRUE(has(page, part)) << "missing " << part;
+    }
+    EXPECT_EQ(std::count(page.begin(), page.end(), '\r'), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProloguePage, testing::ValuesIn(shapes), [](const testing::TestParamInfo<Shape>& shape) {
+    return "page" + std::to_string(shape.param.page);
+});
 
 // Pins: the story is in full-width Japanese: no half-width katakana, no ASCII
 // punctuation but the pauses of full stops and the one "???".

@@ -16,12 +16,7 @@ using play::sjis;
 TEST(Run, WholeRunMatchesTheTranscript)
 {
     play::Game game = play::start();
-    std::string out = play::take_output(game);
-    for (const std::string& step : play::standard_run()) {
-        out += play::send_until_read(game, step);
-    }
-    EXPECT_EQ(play::exit_code(game), 0);
-    EXPECT_EQ(out + play::take_output(game), play::transcript("full_run"));
+    EXPECT_EQ(play::play_all(game, play::standard_run()), play::transcript("full_run"));
 }
 
 // Pins: the same run piped in one piece gives the same bytes.
@@ -32,9 +27,7 @@ TEST(Run, WholeRunInOnePiece)
         keys += step;
     }
     play::Game game = play::start();
-    std::string out = play::take_output(game) + play::send_until_read(game, keys);
-    EXPECT_EQ(play::exit_code(game), 0);
-    EXPECT_EQ(out + play::take_output(game), play::transcript("full_run"));
+    EXPECT_EQ(play::play_all(game, {keys}), play::transcript("full_run"));
 }
 
 // Pins: each Enter releases exactly one text, and the game waits after each.
@@ -79,10 +72,5 @@ TEST(Run, ReaderLeavingMidRunIsNotFatal)
 {
     play::Game game = play::start();
     game.output.reset();
-    for (const std::string& step : play::standard_run()) {
-        ASSERT_FALSE(game.exited) << "before " << step;
-        play::send_until_read(game, step);
-    }
-    EXPECT_EQ(play::exit_code(game), 0);
-    EXPECT_EQ(game.error_output, "");
+    play::play_steps(game, play::standard_run());
 }

@@ -2,33 +2,17 @@
 // Shift_JIS form is code page 932 as Windows and glibc write it, and the
 // layout bytes are where the screen needs them.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "all_texts.h"
+#include "harness/encoding.h"
 #include "menu/menu_texts.h"
 #include "scenario/scenario_texts.h"
 
 namespace {
-
-// glibc's own code page 932 converter: the reference the texts must match.
-std::string to_shift_jis(std::string_view utf8)
-{
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    std::string out(utf8.size() * 2 + 1, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t in_left = utf8.size();
-    char* o = out.data();
-    size_t out_left = out.size();
-    EXPECT_NE(iconv(cd, &in, &in_left, &o, &out_left), static_cast<size_t>(-1)) << utf8;
-    iconv_close(cd);
-    out.resize(out.size() - out_left);
-    return out;
-}
 
 std::vector<unsigned> bytes_of(std::string_view text, std::size_t count)
 {
@@ -49,7 +33,8 @@ TEST(Texts, FormsAgree)
         SCOPED_TRACE(std::string(entry.name) + " (" + std::string(entry.place) + ")");
         const Text& text = entry.text;
         EXPECT_FALSE(text.utf8.empty());
-        EXPECT_EQ(text.shift_jis, to_shift_jis(text.utf8));
+        // glibc's own code page 932 converter is the reference.
+        EXPECT_EQ(play::converted(text.utf8, "CP932", "UTF-8"), std::string(text.shift_jis));
         EXPECT_EQ(text.shift_jis.find_first_of(std::string_view("\r\0", 2)), std::string_view::npos);
     }
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Types the rows of the typing table into the game in a real terminal (tmux,
-with a UTF-8 locale) and reads the whole screen after each key: every row
-must end exactly the waits that its code page 932 bytes count, the same as on
-every other terminal.
+"""Types the rows of the typing table (transcripts/typing.tsv) that name the
+path "tmux" into the game in a real terminal (tmux, with a UTF-8 locale) and
+reads the whole screen after each key: every row must end exactly the waits
+that its code page 932 bytes count, the same as on every other terminal.
 
     tmux_typing.py TEXTS_JSON COMMAND...   (the game, or for example: wine game.exe)
 
@@ -20,15 +20,54 @@ import subprocess
 import sys
 import time
 
-# What each row types at the title screen, then Enter, and the waits that
-# ends: its Shift_JIS bytes and the line break. (A console cannot type a
-# stray byte, nor hand a character over in pieces.)
-ROWS = [("", 1), ("a", 2), ("あ", 3), ("漢字", 5), ("ｱ", 2), ("３", 3), ("🌙", 2)]
+HERE = os.path.dirname(os.path.abspath(__file__))
 # The standard run's lines, without their line breaks.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "transcripts", "full_run.keys"),
-          encoding="ascii") as keys:
+with open(os.path.join(HERE, "transcripts", "full_run.keys"), encoding="ascii") as keys:
     STANDARD_RUN = keys.read().split("\n")[:-1]
 EXITED = "[exited]"
+
+
+def typing_table(path):
+    """The rows of the typing table that apply on `path`: (what, typed bytes,
+    waits, one byte at a time), as the table's header names its columns."""
+    known = {"pipe", "terminal", "tmux", "web"}
+    columns = ["typed", "waits", "paths", "how", "what"]
+    rows, whats, header = [], set(), None
+    with open(os.path.join(HERE, "transcripts", "typing.tsv"), encoding="utf-8") as table:
+        for number, line in enumerate(table.read().split("\n"), 1):
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if len(fields) != len(columns):
+                raise AssertionError(f"typing.tsv:{number}: a row has {len(columns)} fields, split by tabs")
+            if header is None:
+                if fields != columns:
+                    raise AssertionError(f"typing.tsv:{number}: the header must name the columns {columns}")
+                header = fields
+                continue
+            typed, waits, paths, how, what = fields
+            named = paths.split(" ")
+            if not waits.isdigit() or how not in ("line", "bytes") or not set(named) <= known | {"all"}:
+                raise AssertionError(f"typing.tsv:{number}: a row needs waits, paths and how as the header says")
+            if not what or what in whats:
+                raise AssertionError(f"typing.tsv:{number}: each row's what must be its own")
+            whats.add(what)
+            if "all" in named or path in named:
+                rows.append((what, unescaped(typed), int(waits), how == "bytes"))
+    return rows
+
+
+def unescaped(typed):
+    """The bytes a row types: its text in UTF-8, each \\xHH one raw byte."""
+    out, at = b"", 0
+    while at < len(typed):
+        if typed.startswith("\\x", at):
+            out += bytes([int(typed[at + 2:at + 4], 16)])
+            at += 4
+        else:
+            out += typed[at].encode()
+            at += 1
+    return out
 
 
 class Terminal:
@@ -68,8 +107,20 @@ class Terminal:
         else:
             raise AssertionError("the game never exited\n--- screen ---\n" + "\n".join(self.screen()))
 
-    def type(self, keys):
-        if keys:
+    def type(self, keys, byte_by_byte=False):
+        """Types `keys` (text, or bytes as they are), one key at a time if
+        `byte_by_byte`, then Enter."""
+        if isinstance(keys, bytes) and not byte_by_byte:
+            try:
+                keys = keys.decode()
+            except UnicodeDecodeError:
+                pass  # no text: typed byte for byte below, in one go
+        if isinstance(keys, bytes):
+            hexes = [f"{byte:02x}" for byte in keys]
+            for piece in ([one] for one in hexes) if byte_by_byte else [hexes]:
+                if piece:
+                    self.tmux("send-keys", "-t", self.session, "-H", *piece)
+        elif keys:
             self.tmux("send-keys", "-t", self.session, "-l", keys)
         self.tmux("send-keys", "-t", self.session, "Enter")
 
@@ -115,18 +166,19 @@ def main(texts_json, command):
     try:
         # The title's wait is the line right below the title screen.
         echo_line = len(screen_lines(title))
-        for number, (keys, waits) in enumerate(ROWS):
-            what = f"{keys or 'Enter alone'!r} then Enter"
+        for number, (what, keys, waits, byte_by_byte) in enumerate(typing_table("tmux")):
             terminal.start(f"row{number}")
             terminal.expect(title, "the title screen")
-            terminal.type(keys)
-            stream = title + keys + "\n" + "".join(pages[:waits])
-            terminal.expect(stream, f"{what} must end {waits} waits", echo_line)
+            terminal.type(keys, byte_by_byte)
+            # The echo's own line is left aside: a byte that is no character
+            # is drawn the terminal's way.
+            stream = title + keys.decode(errors="replace") + "\n" + "".join(pages[:waits])
+            terminal.expect(stream, f"{what}, then Enter, must end {waits} waits", echo_line)
             terminal.type("")
-            terminal.expect(stream + "\n" + pages[waits], f"{what}, then Enter, must end one more", echo_line)
+            terminal.expect(stream + "\n" + pages[waits], f"{what}, then Enter twice, must end one more", echo_line)
             # The row's line and the Enter after it took `waits` + 1 waits.
             terminal.finish(waits + 1)
-            print(f"tmux: {what} ends {waits} waits")
+            print(f"tmux: {what}, then Enter, ends {waits} waits")
 
         # At the menu: a full-width digit is no number; the characters after
         # a number are left for the closing waits, two bytes each.

@@ -1,77 +1,179 @@
 // Typed input as the console's logic sees it: whatever form a platform hands
 // it over in, the code page 932 bytes that a code page 932 terminal would
-// have delivered, however the input is cut into reads.
+// have delivered, however the input is cut into reads; and the Windows
+// console's line rules. The conversion alone, in process.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "fake_platform.h"
-#include "in_child.h"
-
-using fake::in_child;
-using fake::rest_of_input;
+#include "console/typed.h"
+#include "harness/encoding.h"
+#include "harness/names.h"
 
 namespace {
 
-// What the console's logic takes from `deliveries` (one per read; an empty
-// one is an end of input) handed over in `form`.
-std::string typed_as(InputForm form, const std::vector<std::string>& deliveries)
+// The console's buffer for input, which a read may fill.
+constexpr std::size_t buffer_size = 4096;
+
+struct Decoded {
+    std::string bytes;
+    // A Ctrl-Z that started a line ended input.
+    bool closed = false;
+};
+
+// What the conversion makes of `typed` handed over in `form`, in reads of at
+// most `piece` bytes (then input ends), each placed after the bytes that the
+// last one left held, as the console places them in its buffer.
+Decoded decoded(InputForm form, std::string_view typed, std::size_t piece = buffer_size)
 {
-    return in_child([&] {
-        fake::set_input_form(form);
-        fake::set_input(deliveries);
-        open_console();
-        return rest_of_input();
-    });
+    TypedCarry carry{};
+    std::vector<char> buffer(buffer_size);
+    Decoded out;
+    while (!typed.empty()) {
+        const std::size_t kept = resume_typed(carry, buffer.data());
+        const std::size_t got = std::min({piece, buffer_size - kept, typed.size()});
+        std::memcpy(buffer.data() + kept, typed.data(), got);
+        typed.remove_prefix(got);
+        out.bytes.append(buffer.data(), decode_typed(form, carry, buffer.data(), kept + got));
+        if (carry.closed) {
+            out.closed = true;
+            return out;
+        }
+    }
+    const std::size_t kept = resume_typed(carry, buffer.data());
+    out.bytes.append(buffer.data(), end_typed(buffer.data(), kept));
+    return out;
 }
 
-// `typed` cut into reads of `piece` bytes.
-std::vector<std::string> pieces(const std::string& typed, std::size_t piece)
+// UTF-16 code units as the Windows console hands them over: two bytes each,
+// the low byte first.
+std::string units(std::u16string_view text)
 {
-    std::vector<std::string> reads;
-    for (std::size_t at = 0; at < typed.size(); at += piece) {
-        reads.push_back(typed.substr(at, piece));
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
     }
-    return reads;
+    return bytes;
 }
 
 struct Case {
+    std::string what;
+    InputForm form;
     std::string typed;
     std::string taken;
+    bool closed = false;
 };
 
-// Each case whole, and cut into reads of each size in `cuts`.
-void expect_cases(InputForm form, const std::vector<Case>& cases, std::initializer_list<std::size_t> cuts)
+void PrintTo(const Case& c, std::ostream* out)
 {
-    for (const Case& c : cases) {
-        for (const std::size_t cut : cuts) {
-            EXPECT_EQ(typed_as(form, pieces(c.typed, cut)), c.taken)
-                << "typed \"" << c.typed << "\" in reads of " << cut << " bytes";
-        }
+    *out << c.what;
+}
+
+using namespace std::string_literals;
+
+// Pins, for UTF-8: ASCII passes as it is; every other character becomes its
+// code page 932 bytes (half-width katakana one, the IBM rows preferred), or
+// one '?' where it has no form of its own; a broken sequence is one '?' for
+// as much of it as could have begun a character; a character cut across
+// reads is joined; and the end of input inside one gives one '?'. The same
+// for the Windows console's UTF-16 code units, where a surrogate pair is a
+// character without a form, and so is either half alone; and its line rules:
+// CR LF is LF, even split across reads, and a Ctrl-Z that starts a line ends
+// input, the rest of that read with it. Code page 932 passes byte for byte.
+const std::vector<Case> cases = {
+    {"utf8 ASCII and controls", InputForm::utf8, "a\x01\x1b\x7f\t\r\n", "a\x01\x1b\x7f\t\r\n"},
+    {"utf8 hiragana", InputForm::utf8, "あ\n", "\x82\xa0\n"},
+    {"utf8 kanji", InputForm::utf8, "漢字", "\x8a\xbf\x8e\x9a"},
+    {"utf8 half-width katakana", InputForm::utf8, "ｱ", "\xb1"},
+    {"utf8 full-width digit", InputForm::utf8, "３", "\x82\x52"},
+    {"utf8 digit and hiragana", InputForm::utf8, "3あ\n", "3\x82\xa0\n"},
+    {"utf8 two bytes of UTF-8, two of code page 932", InputForm::utf8, "§", "\x81\x98"},
+    {"utf8 the IBM rows, not the NEC-selected ones", InputForm::utf8, "ⅰ纊", "\xfa\x40\xfa\x5c"},
+    {"utf8 U+E000, the first user-defined character", InputForm::utf8, "\xee\x80\x80", "\xf0\x40"},
+    {"utf8 an emoji", InputForm::utf8, "🌙", "?"},
+    {"utf8 a letter with an accent", InputForm::utf8, "é", "?"},
+    {"utf8 U+301C, which code page 932 would read back as U+FF5E", InputForm::utf8, "〜", "?"},
+    {"utf8 U+2212, read back as U+FF0D", InputForm::utf8, "−", "?"},
+    {"utf8 byte FF", InputForm::utf8, "\xff", "?"},
+    {"utf8 a lone trail byte", InputForm::utf8, "\x80", "?"},
+    {"utf8 an overlong form", InputForm::utf8, "\xc0\x80", "??"},
+    {"utf8 a sequence broken by ASCII", InputForm::utf8, "\xe3\x81"s + "A", "?A"},
+    {"utf8 a surrogate in UTF-8", InputForm::utf8, "\xed\xa0\x80", "???"},
+    {"utf8 past U+10FFFF", InputForm::utf8, "\xf4\x90\x80\x80", "????"},
+    {"utf8 four bytes broken by ASCII", InputForm::utf8, "\xf0\x9f\x8c"s + "A", "?A"},
+    {"utf8 the end inside a character", InputForm::utf8, "\xe3\x81", "?"},
+    {"utf8 the end inside a character after a letter", InputForm::utf8, "a\xf0\x9f", "a?"},
+    {"utf16 a letter and a line end", InputForm::utf16, units(u"a\n"), "a\n"},
+    {"utf16 hiragana and kanji", InputForm::utf16, units(u"あ漢字"), "\x82\xa0\x8a\xbf\x8e\x9a"},
+    {"utf16 half-width katakana and a full-width digit", InputForm::utf16, units(u"ｱ３"), "\xb1\x82\x52"},
+    {"utf16 an emoji", InputForm::utf16, units(u"🌙"), "?"},
+    {"utf16 a high surrogate before a letter", InputForm::utf16, units(u"\xd83c"s + u"a"), "?a"},
+    {"utf16 a lone low surrogate", InputForm::utf16, units(u"\xdf19"), "?"},
+    {"utf16 the end after a high surrogate", InputForm::utf16, units(u"\xd83c"), "?"},
+    {"utf16 the end inside the unit after a high surrogate", InputForm::utf16, units(u"\xd83c") + "a", "?"},
+    {"utf16 U+301C", InputForm::utf16, units(u"〜"), "?"},
+    {"utf16 CR LF is LF", InputForm::utf16, units(u"3\r\n\r\n"), "3\n\n"},
+    {"utf16 CR alone stays CR", InputForm::utf16, units(u"a\rb\r\r\n"), "a\rb\r\n"},
+    {"utf16 CR at the end of input", InputForm::utf16, units(u"a\r"), "a\r"},
+    {"utf16 the end inside the unit after CR", InputForm::utf16, units(u"a\r") + "b", "a\r?"},
+    {"utf16 Ctrl-Z first ends input", InputForm::utf16, units(u"\x1a\r\nabc\r\n"), "", true},
+    {"utf16 Ctrl-Z starting a later line ends input", InputForm::utf16, units(u"a\r\n\x1a"s + u"b\r\n3\r\n"), "a\n",
+     true},
+    {"utf16 Ctrl-Z after LF alone ends input", InputForm::utf16, units(u"a\n\x1a"), "a\n", true},
+    {"utf16 Ctrl-Z inside a line is a key", InputForm::utf16, units(u"a\x1a\r\n"), "a\x1a\n"},
+    {"utf16 Ctrl-Z after CR alone is a key", InputForm::utf16, units(u"\r\x1a\r\n"), "\r\x1a\n"},
+    {"utf16 Ctrl-Z after a surrogate is a key", InputForm::utf16, units(u"\xd83c\x1a"), "?\x1a"},
+    {"code page 932 passes as it is", InputForm::code_page_932, "\x82\xa0\xff\x80\xe3\x81 3\r\n\x1a",
+     "\x82\xa0\xff\x80\xe3\x81 3\r\n\x1a"},
+};
+
+class Typed : public testing::TestWithParam<Case> {};
+
+// Each case whole, and in reads of one, two and three bytes.
+TEST_P(Typed, InAnyReads)
+{
+    const Case& c = GetParam();
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, buffer_size}) {
+        SCOPED_TRACE("in reads of " + std::to_string(piece) + " bytes");
+        const Decoded out = decoded(c.form, c.typed, piece);
+        EXPECT_EQ(out.bytes, c.taken);
+        EXPECT_EQ(out.closed, c.closed);
     }
 }
 
-// glibc's own code page 932 converter, the reference: the bytes of one
-// character, or none where it has no form.
-std::string glibc_convert(std::string_view text, const char* to, const char* from)
+INSTANTIATE_TEST_SUITE_P(, Typed, testing::ValuesIn(cases), play::name_of<Case>);
+
+// Pins: a long run of bytes, many of them leads and trails of characters
+// broken anywhere, line ends and Ctrl-Z among them, comes out the same
+// however it is cut into reads (and whatever a full buffer cuts off).
+TEST(TypedReads, TheSameWhereverReadsAreCut)
 {
-    iconv_t cd = iconv_open(to, from);
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    std::string out(16, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t in_left = text.size();
-    char* o = out.data();
-    size_t out_left = out.size();
-    const bool done = iconv(cd, &in, &in_left, &o, &out_left) != static_cast<size_t>(-1);
-    iconv_close(cd);
-    out.resize(done ? out.size() - out_left : 0);
-    return out;
+    const std::string pool = "a\n\r\x1a\0\x80\x81\x82\x9f\xa0\xbf\xc2\xe3\xed\xef\xf0\xf4\x90\xff\x30\xd8\xdc"s;
+    std::mt19937 random(16);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::string typed;
+    for (int i = 0; i < 20000; ++i) {
+        typed += pool[pick(random)];
+    }
+    for (const InputForm form : {InputForm::utf8, InputForm::utf16}) {
+        SCOPED_TRACE(form == InputForm::utf8 ? "UTF-8" : "UTF-16");
+        const Decoded whole = decoded(form, typed);
+        EXPECT_GT(whole.bytes.size(), typed.size() / 4);
+        for (const std::size_t piece : std::initializer_list<std::size_t>{1, 2, 3, 5, 4093}) {
+            SCOPED_TRACE("in reads of " + std::to_string(piece) + " bytes");
+            const Decoded cut = decoded(form, typed, piece);
+            EXPECT_EQ(cut.bytes, whole.bytes);
+            EXPECT_EQ(cut.closed, whole.closed);
+        }
+    }
 }
 
 std::string utf8_of(char32_t code)
@@ -92,97 +194,11 @@ std::string utf8_of(char32_t code)
 
 }  // namespace
 
-// Pins: ASCII passes as it is; every other character becomes its code page
-// 932 bytes (half-width katakana one, the IBM rows preferred), or one '?'
-// where it has no form of its own; a broken sequence is one '?' for as much
-// of it as could have begun a character; a character cut across reads is
-// joined; and the end of input inside one gives one '?'.
-TEST(Typed, Utf8BecomesCodePage932)
-{
-    const std::vector<Case> cases = {
-        {"a\x01\x1b\x7f\t\r\n", "a\x01\x1b\x7f\t\r\n"},
-        {"あ\n", "\x82\xa0\n"},
-        {"漢字", "\x8a\xbf\x8e\x9a"},
-        {"ｱ", "\xb1"},
-        {"３", "\x82\x52"},
-        {"3あ\n", "3\x82\xa0\n"},
-        {"§", "\x81\x98"},             // two bytes of UTF-8, two of code page 932
-        {"ⅰ纊", "\xfa\x40\xfa\x5c"},   // the IBM rows, not the NEC-selected ones
-        {"\xee\x80\x80", "\xf0\x40"},  // U+E000, the first user-defined character
-        {"🌙", "?"},
-        {"é", "?"},
-        {"〜", "?"},  // U+301C: code page 932 would read its bytes back as U+FF5E
-        {"−", "?"},   // U+2212, read back as U+FF0D
-        {"\xff", "?"},
-        {"\x80", "?"},
-        {"\xc0\x80", "??"},
-        {"\xe3\x81"
-         "A",
-         "?A"},
-        {"\xed\xa0\x80", "???"},       // a surrogate in UTF-8
-        {"\xf4\x90\x80\x80", "????"},  // past U+10FFFF
-        {"\xf0\x9f\x8c"
-         "A",
-         "?A"},
-        {"\xe3\x81", "?"},
-        {"a\xf0\x9f", "a?"},
-    };
-    expect_cases(InputForm::utf8, cases, {1, 2, 4096});
-    // A terminal's end of input inside a character ends it for good.
-    EXPECT_EQ(typed_as(InputForm::utf8, {"\xe3", "", "\x81\x82"}), "?");
-}
-
-// Pins: the same for the Windows console's UTF-16 code units: a surrogate
-// pair is a character without a form, and so is either half alone.
-TEST(Typed, Utf16BecomesCodePage932)
-{
-    using namespace std::string_literals;
-    const std::vector<Case> cases = {
-        {"a\0\n\0"s, "a\n"},
-        {"\x42\x30\x22\x6f\x57\x5b"s, "\x82\xa0\x8a\xbf\x8e\x9a"},  // あ漢字
-        {"\x71\xff\x13\xff"s, "\xb1\x82\x52"},                      // ｱ３
-        {"\x3c\xd8\x19\xdf"s, "?"},                                 // 🌙
-        {"\x3c\xd8"s + "a\0"s, "?a"},
-        {"\x19\xdf"s, "?"},
-        {"\x3c\xd8"s, "?"},
-        {"\x1c\x30"s, "?"},  // 〜 U+301C
-    };
-    expect_cases(InputForm::utf16, cases, {1, 2, 3, 4096});
-}
-
-// Pins: a long run of bytes, many of them leads and trails of characters
-// broken anywhere, comes out the same however it is cut into reads (and
-// whatever a full buffer cuts off).
-TEST(Typed, TheSameWhereverReadsAreCut)
-{
-    const std::string pool = "a\n\x80\x81\x82\x9f\xa0\xbf\xc2\xe3\xed\xef\xf0\xf4\x90\xff\x30\xd8\xdc";
-    std::mt19937 random(16);
-    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
-    std::string typed;
-    for (int i = 0; i < 20000; ++i) {
-        typed += pool[pick(random)];
-    }
-    for (const InputForm form : {InputForm::utf8, InputForm::utf16}) {
-        const std::string whole = typed_as(form, {typed});
-        EXPECT_GT(whole.size(), typed.size() / 4);
-        for (const std::size_t cut : std::initializer_list<std::size_t>{1, 2, 3, 5, 4093}) {
-            EXPECT_EQ(typed_as(form, pieces(typed, cut)), whole) << "in reads of " << cut << " bytes";
-        }
-    }
-}
-
-// Pins: code page 932 input is passed on byte for byte, lead bytes and all.
-TEST(Typed, CodePage932PassesAsItIs)
-{
-    const std::string bytes = "\x82\xa0\xff\x80\xe3\x81 3\n";
-    EXPECT_EQ(typed_as(InputForm::code_page_932, pieces(bytes, 1)), bytes);
-}
-
 // Pins: for every character of the Basic Multilingual Plane, the bytes the
 // game counts are those of glibc's CP932 where glibc reads them back as the
 // same character, and one '?' where it has none or only one that reads back
 // as another (the one-way characters).
-TEST(Typed, EveryCharacterAsGlibcWritesIt)
+TEST(TypedForms, EveryCharacterAsGlibcWritesIt)
 {
     std::string typed;
     std::vector<char32_t> codes;
@@ -193,8 +209,8 @@ TEST(Typed, EveryCharacterAsGlibcWritesIt)
         codes.push_back(code);
         typed += utf8_of(code) + '\n';
     }
-    // No form holds a line break, so the forms are the report's lines.
-    const std::string taken = typed_as(InputForm::utf8, {typed});
+    // No form holds a line break, so the forms are the output's lines.
+    const std::string taken = decoded(InputForm::utf8, typed).bytes;
     std::size_t from = 0;
     std::size_t with_form = 0;
     std::size_t one_way = 0;
@@ -204,8 +220,8 @@ TEST(Typed, EveryCharacterAsGlibcWritesIt)
         const std::string form = taken.substr(from, end - from);
         from = end + 1;
         const std::string character = utf8_of(code);
-        const std::string theirs = glibc_convert(character, "CP932", "UTF-8");
-        const bool round_trip = !theirs.empty() && glibc_convert(theirs, "UTF-8", "CP932") == character;
+        const std::string theirs = play::converted(character, "CP932", "UTF-8").value_or("");
+        const bool round_trip = !theirs.empty() && play::converted(theirs, "UTF-8", "CP932") == character;
         if (round_trip) {
             ++with_form;
         } else if (!theirs.empty()) {

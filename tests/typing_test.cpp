@@ -1,14 +1,18 @@
 // What typing ends, on every path a player types on: a UTF-8 terminal, one
 // left raw, a code page 932 terminal fed Shift_JIS, and a pipe. A wait takes
 // one byte, and a typed character counts as its code page 932 bytes whatever
-// form the terminal types it in, so each row ends the same waits everywhere.
+// form the terminal types it in, so each row of the typing table
+// (transcripts/typing.tsv) ends the same waits everywhere.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/encoding.h"
 #include "harness/game.h"
+#include "harness/names.h"
 #include "harness/run.h"
 #include "texts.h"
 
@@ -49,32 +53,6 @@ std::string shown(const Path& path, const std::string& text)
     return path.line_mode ? crlf(form) : form;
 }
 
-struct Row {
-    const char* what;
-    // What the row types, as a UTF-8 terminal and as a code page 932 one
-    // sends it.
-    std::string utf8;
-    std::string code_page_932;
-    // The waits it ends, with its Enter.
-    std::size_t waits;
-    // Typed one byte at a time, each taken by a read of its own where the
-    // terminal hands bytes over as they come.
-    bool byte_by_byte = false;
-};
-
-const std::vector<Row> rows = {
-    {"Enter alone", "", "", 1},
-    {"a", "a", "a", 2},
-    {"あ", "あ", sjis("あ"), 3},
-    {"漢字", "漢字", sjis("漢字"), 5},
-    {"ｱ (half-width)", "ｱ", sjis("ｱ"), 2},
-    {"３ (full-width)", "３", sjis("３"), 3},
-    // A code page 932 terminal has no form for it either, and types '?'.
-    {"an emoji", "🌙", "?", 2},
-    {"a stray byte FF", "\xff", "\xff", 2},
-    {"あ a byte at a time", "あ", sjis("あ"), 3, true},
-};
-
 // Types `keys` and then Enter, and returns what the game showed meanwhile
 // (with the terminal's echo, where it echoes).
 std::string type_line(play::Game& game, const Path& path, const std::string& keys, bool byte_by_byte = false)
@@ -97,78 +75,130 @@ std::string echo(const Path& path, const std::string& keys)
     return path.line_mode ? keys + "\r\n" : "";
 }
 
-void typed_then_enter(const std::vector<Path>& paths)
+// A row of the typing table on one path.
+struct Typed {
+    std::string what;
+    play::TypedLine row;
+    Path path;
+};
+
+void PrintTo(const Typed& typed, std::ostream* out)
 {
-    const std::vector<std::string> pages = play::prologue_pages();
-    for (const Path& path : paths) {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.what) + " on " + path.name);
-            play::Game game = play::start(path.options);
-            EXPECT_EQ(play::take_output(game), shown(path, text::title));
-            const std::string& keys = path.utf8 ? row.utf8 : row.code_page_932;
-            std::string released;
-            for (std::size_t page = 0; page < row.waits; ++page) {
-                released += shown(path, play::utf8(pages[page]));
-            }
-            EXPECT_EQ(type_line(game, path, keys, row.byte_by_byte), echo(path, keys) + released);
-            ASSERT_FALSE(game.exited);
-            // And the next Enter ends exactly one more.
-            EXPECT_EQ(type_line(game, path, ""), echo(path, "") + shown(path, play::utf8(pages[row.waits])));
+    *out << typed.what;
+}
+
+// The rows of the table that name `table_path`, on each of `paths`.
+std::vector<Typed> table_on(std::string_view table_path, const std::vector<Path>& paths)
+{
+    std::vector<Typed> cases;
+    for (const play::TypedLine& row : play::typing_table(table_path)) {
+        for (const Path& path : paths) {
+            cases.push_back({row.what + " on " + path.name, row, path});
         }
     }
+    return cases;
+}
+
+// Pins: the row's line, with its Enter, ends exactly its waits, and the next
+// Enter exactly one more.
+void typed_then_enter(const Typed& typed)
+{
+    const play::TypedLine& row = typed.row;
+    const Path& path = typed.path;
+    const std::vector<std::string> pages = play::prologue_pages();
+    ASSERT_LT(row.waits, pages.size()) << "the prologue has fewer waits than the row ends";
+    play::Game game = play::start(path.options);
+    EXPECT_EQ(play::take_output(game), shown(path, text::title));
+    const std::string& keys = path.utf8 ? row.utf8 : row.code_page_932;
+    std::string released;
+    for (std::size_t page = 0; page < row.waits; ++page) {
+        released += shown(path, play::utf8(pages[page]));
+    }
+    EXPECT_EQ(type_line(game, path, keys, row.byte_by_byte), echo(path, keys) + released);
+    ASSERT_FALSE(game.exited);
+    EXPECT_EQ(type_line(game, path, ""), echo(path, "") + shown(path, play::utf8(pages[row.waits])));
 }
 
 // At the menu: a full-width digit is no number, and the characters after a
 // number are left for the closing waits, two bytes each.
-void typed_at_the_menu(const std::vector<Path>& paths)
+void typed_at_the_menu(const Path& path, bool full_width)
 {
-    for (const Path& path : paths) {
-        SCOPED_TRACE(path.name);
-        const std::string full_width_three = path.utf8 ? "３" : sjis("３");
-        const std::string three_a = path.utf8 ? "3あ" : "3" + sjis("あ");
-        for (const bool full_width : {true, false}) {
-            play::Game game = play::start(path.options);
-            std::string out;
-            for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
-                out = type_line(game, path, "");
-            }
-            EXPECT_EQ(out, echo(path, "") + shown(path, std::string(text::separator) + text::menu));
-            if (full_width) {
-                EXPECT_EQ(type_line(game, path, full_width_three),
-                          echo(path, full_width_three) + shown(path, std::string(text::not_implemented) + text::menu));
-                ASSERT_FALSE(game.exited);
-                EXPECT_EQ(type_line(game, path, "3"),
-                          echo(path, "3") + shown(path, std::string(text::rest) + text::end_notice));
-                ASSERT_FALSE(game.exited);
-                EXPECT_EQ(type_line(game, path, ""), echo(path, ""));
-            } else {
-                EXPECT_EQ(type_line(game, path, three_a),
-                          echo(path, three_a) + shown(path, std::string(text::rest) + text::end_notice));
-            }
-            EXPECT_EQ(play::exit_code(game), 0);
-            EXPECT_EQ(game.error_output, "");
-        }
+    const std::string full_width_three = path.utf8 ? "３" : sjis("３");
+    const std::string three_a = path.utf8 ? "3あ" : "3" + sjis("あ");
+    play::Game game = play::start(path.options);
+    std::string out;
+    for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
+        out = type_line(game, path, "");
     }
+    EXPECT_EQ(out, echo(path, "") + shown(path, std::string(text::separator) + text::menu));
+    if (full_width) {
+        EXPECT_EQ(type_line(game, path, full_width_three),
+                  echo(path, full_width_three) + shown(path, std::string(text::not_implemented) + text::menu));
+        ASSERT_FALSE(game.exited);
+        EXPECT_EQ(type_line(game, path, "3"),
+                  echo(path, "3") + shown(path, std::string(text::rest) + text::end_notice));
+        ASSERT_FALSE(game.exited);
+        EXPECT_EQ(type_line(game, path, ""), echo(path, ""));
+    } else {
+        EXPECT_EQ(type_line(game, path, three_a),
+                  echo(path, three_a) + shown(path, std::string(text::rest) + text::end_notice));
+    }
+    EXPECT_EQ(play::exit_code(game), 0);
+    EXPECT_EQ(game.error_output, "");
 }
+
+// The menu's two cases on each of `paths`.
+struct AtTheMenu {
+    std::string what;
+    Path path;
+    bool full_width;
+};
+
+void PrintTo(const AtTheMenu& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+std::vector<AtTheMenu> menu_on(const std::vector<Path>& paths)
+{
+    std::vector<AtTheMenu> cases;
+    for (const Path& path : paths) {
+        cases.push_back({std::string("a full-width 3, then 3 on ") + path.name, path, true});
+        cases.push_back({std::string("3 and a hiragana on ") + path.name, path, false});
+    }
+    return cases;
+}
+
+class PosixTypedOnTerminal : public testing::TestWithParam<Typed> {};
+class PosixTypedOnTerminalAtTheMenu : public testing::TestWithParam<AtTheMenu> {};
+class TypedOnPipe : public testing::TestWithParam<Typed> {};
+class TypedOnPipeAtTheMenu : public testing::TestWithParam<AtTheMenu> {};
 
 }  // namespace
 
-TEST(TypedOnTerminal, EachRowEndsItsWaits)
+TEST_P(PosixTypedOnTerminal, EndsItsWaits)
 {
-    typed_then_enter(terminals);
+    typed_then_enter(GetParam());
 }
 
-TEST(TypedOnTerminal, AtTheMenu)
+TEST_P(PosixTypedOnTerminalAtTheMenu, IsAnswered)
 {
-    typed_at_the_menu(terminals);
+    typed_at_the_menu(GetParam().path, GetParam().full_width);
 }
 
-TEST(TypedOnPipe, EachRowEndsItsWaits)
+TEST_P(TypedOnPipe, EndsItsWaits)
 {
-    typed_then_enter(pipes);
+    typed_then_enter(GetParam());
 }
 
-TEST(TypedOnPipe, AtTheMenu)
+TEST_P(TypedOnPipeAtTheMenu, IsAnswered)
 {
-    typed_at_the_menu(pipes);
+    typed_at_the_menu(GetParam().path, GetParam().full_width);
 }
+
+INSTANTIATE_TEST_SUITE_P(, PosixTypedOnTerminal, testing::ValuesIn(table_on("terminal", terminals)),
+                         play::name_of<Typed>);
+INSTANTIATE_TEST_SUITE_P(, PosixTypedOnTerminalAtTheMenu, testing::ValuesIn(menu_on(terminals)),
+                         play::name_of<AtTheMenu>);
+INSTANTIATE_TEST_SUITE_P(, TypedOnPipe, testing::ValuesIn(table_on("pipe", pipes)), play::name_of<Typed>);
+INSTANTIATE_TEST_SUITE_P(, TypedOnPipeAtTheMenu, testing::ValuesIn(menu_on(pipes)), play::name_of<AtTheMenu>);

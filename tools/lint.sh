@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # The Windows and web platforms are checked by their own builds.
-sources=$(git ls-files 'src/*.cpp' | grep -v -e console_windows -e console_web)
+sources=$(git ls-files 'src/*.cpp' | grep -v -e platform_windows -e platform_web)
 
 echo "clang-format: checking the tree"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

@@ -28,13 +28,12 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 wineserver -p >/dev/null 2>&1
 wine wineboot >/dev/null 2>&1
 
-# Every suite runs against the .exe but these, which test what only a POSIX
-# build has: descriptors left non-blocking (NonBlocking), pseudo-terminals,
-# their locale and their modes (Terminal, TypedOnTerminal, RawTerminal; the
-# wine console is played under tmux below), and the file size limit.
-left_out='NonBlocking.*:Terminal.*:TypedOnTerminal.*:RawTerminal.*:FileSizeLimit.*'
+# Every suite runs against the .exe but those named Posix*, which test what
+# only a POSIX build has: descriptors left non-blocking, pseudo-terminals,
+# their locale and their modes (the wine console is played under tmux below),
+# and the file size limit.
 VARNESHIKA_TEST_GAME="wine $exe" VARNESHIKA_TEST_LINE_ENDS=crlf \
-  "$tests" --gtest_filter="-$left_out" --gtest_brief=1 </dev/null
+  "$tests" --gtest_filter='-Posix*' --gtest_brief=1 </dev/null
 "$root/tests/tmux_play.sh" wine "$exe"
 # Typing in the console, read as UTF-16 and counted in Shift_JIS bytes.
 python3 "$root/tests/tmux_typing.py" "$root/build/generated/texts.json" wine "$exe"

@@ -3,7 +3,7 @@
 // keys a touch screen needs, and the end of a run with the offer to play
 // again.
 //
-// The game (src/console/console_web.cpp) calls two functions of its Module:
+// The game (src/console/platform_web.cpp) calls two functions of its Module:
 // showText(bytes) with each text's UTF-8 bytes, and takeInput(size), whose
 // promise brings at most size bytes of input, none at end of input.
 //

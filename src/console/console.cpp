@@ -21,14 +21,36 @@ std::size_t next = 0;
 std::size_t filled = 0;
 // Once input has ended it stays ended, as a stream's end-of-file does.
 bool ended = false;
-// The form the platform hands input over in, as open_platform says.
+// The form the platform hands input over in, as open_platform says, and what
+// turning it into code page 932 carries from one read to the next.
 InputForm form = InputForm::code_page_932;
+TypedCarry typed{};
+
+// Reads the next input into `pending`, as code page 932 bytes, and returns
+// how many; sets `ended` once input has ended.
+std::size_t refill()
+{
+    for (;;) {
+        const std::size_t kept = resume_typed(typed, pending);
+        const std::size_t got = read_input(pending + kept, sizeof pending - kept);
+        if (got == 0) {
+            ended = true;
+            return end_typed(pending, kept);
+        }
+        const std::size_t count = decode_typed(form, typed, pending, kept + got);
+        ended = typed.closed;
+        if (count > 0 || ended) {
+            return count;
+        }
+        // Only the start of a character, or a CR, came: wait for what follows.
+    }
+}
 
 // The next byte of input without taking it, or EOF at end of input.
 int peek_key()
 {
     if (next == filled && !ended) {
-        filled = read_typed(form, pending, sizeof pending, ended);
+        filled = refill();
         next = 0;
     }
     return next < filled ? static_cast<unsigned char>(pending[next]) : EOF;

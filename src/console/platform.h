@@ -10,7 +10,20 @@
 #include <cstddef>
 
 #include "console/text.h"
-#include "console/typed.h"
+
+// The form in which a platform hands typed input over; the console turns it
+// into code page 932 bytes (console/typed.h).
+enum class InputForm {
+    // Code page 932 bytes, passed on as they are: pipes, files, code page 932
+    // terminals.
+    code_page_932,
+    // UTF-8: a UTF-8 terminal, the web page.
+    utf8,
+    // UTF-16 code units, each as two bytes, the low byte first, as the
+    // Windows console's line mode hands them over: a line ends in CR LF, and
+    // a Ctrl-Z that starts a line ends input.
+    utf16,
+};
 
 // Readies the standard streams, picks the form the texts are shown in, and
 // returns the form that typed input arrives in. Called once, before anything

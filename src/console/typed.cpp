@@ -1,24 +1,20 @@
-// Turns typed input into code page 932 bytes, in place: no character takes
-// more bytes in code page 932 than in the form it came in, so the bytes kept
-// back from the last read are put in front of the new ones, and the result is
-// written over what has already been read.
+// Turns typed input into code page 932 bytes, in place. What a read leaves
+// unfinished is held in the caller's TypedCarry; nothing here reads or keeps
+// state of its own.
 #include "console/typed.h"
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
-#include "console/platform.h"
 #include "console/typed_forms.h"
 
 namespace {
 
 // What a character without a form, or a broken sequence, counts as.
 constexpr char NO_FORM = '?';
-
-// The start of a character that the last read cut off: at most three bytes
-// of UTF-8, or a UTF-16 high surrogate and one byte of the unit after it.
-char held[3];
-std::size_t held_count = 0;
+// What the Windows console's Ctrl-Z types.
+constexpr unsigned CTRL_Z = 0x1A;
 
 unsigned byte_at(const char* buffer, std::size_t at)
 {
@@ -63,10 +59,14 @@ std::size_t put_form(std::uint32_t code, char* out)
     return 1;
 }
 
-void hold(const char* from, std::size_t count)
+void hold(TypedCarry& carry, const char* from, std::size_t count)
 {
+    // Through an array whose size the compiler knows here, so that the copy
+    // is checked against it (fortified) wherever its bound is not proven.
+    char held[sizeof carry.held] = {};
     std::memmove(held, from, count);
-    held_count = count;
+    std::memcpy(carry.held, held, sizeof held);
+    carry.held_count = count;
 }
 
 // The length of the UTF-8 sequence that `lead` starts, and the range its
@@ -98,7 +98,8 @@ Lead utf8_lead(unsigned lead)
 // UTF-8 into code page 932. A broken sequence counts as one '?' for as much
 // of it as could have begun a character (its maximal subpart, as the Unicode
 // Standard counts replacements), and the byte that broke it starts afresh.
-std::size_t from_utf8(char* buffer, std::size_t size)
+// A character cut off at the end is held.
+std::size_t from_utf8(TypedCarry& carry, char* buffer, std::size_t size)
 {
     std::size_t out = 0;
     std::size_t at = 0;
@@ -123,7 +124,7 @@ std::size_t from_utf8(char* buffer, std::size_t size)
             }
         }
         if (!broken && taken < sequence.length) {
-            hold(buffer + at, taken);  // the rest comes with the next read
+            hold(carry, buffer + at, taken);  // the rest comes with the next read
             break;
         }
         at += taken;
@@ -136,58 +137,89 @@ std::size_t from_utf8(char* buffer, std::size_t size)
     return out;
 }
 
-// UTF-16 into code page 932. A surrogate pair is a character beyond any code
-// page 932 form, and a surrogate without its other half a broken one: each
-// counts as one '?'.
-std::size_t from_utf16(char* buffer, std::size_t size)
+unsigned unit_at(const char* buffer, std::size_t at)
+{
+    return byte_at(buffer, at) | byte_at(buffer, at + 1) << 8;
+}
+
+// UTF-16 into code page 932, by the Windows console's line rules: CR LF is
+// LF, as the C runtime's text mode reads it, and a Ctrl-Z that starts a line
+// ends input. A surrogate pair is a character beyond any code page 932 form,
+// and a surrogate without its other half a broken one: each counts as one
+// '?'. A CR or a high surrogate is decided by the unit after it, so one at
+// the end of a read is held for the next.
+std::size_t from_utf16(TypedCarry& carry, char* buffer, std::size_t size)
 {
     std::size_t out = 0;
     std::size_t at = 0;
-    while (at + 2 <= size) {
-        const unsigned unit = byte_at(buffer, at) | byte_at(buffer, at + 1) << 8;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
+    while (at + 2 <= size && !carry.closed) {
+        const unsigned unit = unit_at(buffer, at);
+        const bool high_surrogate = unit >= 0xD800 && unit <= 0xDBFF;
+        if (unit == '\r' || high_surrogate) {
             if (at + 4 > size) {
-                break;  // its low half may come with the next read
+                break;  // the unit after it may come with the next read
             }
-            const unsigned after = byte_at(buffer, at + 2) | byte_at(buffer, at + 3) << 8;
-            at += after >= 0xDC00 && after <= 0xDFFF ? 4 : 2;
-            buffer[out++] = NO_FORM;
+            const unsigned after = unit_at(buffer, at + 2);
+            if (unit == '\r') {
+                const bool line_end = after == '\n';
+                at += line_end ? 4 : 2;
+                buffer[out++] = line_end ? '\n' : '\r';
+                carry.line_start = line_end;
+            } else {
+                at += after >= 0xDC00 && after <= 0xDFFF ? 4 : 2;
+                buffer[out++] = NO_FORM;
+                carry.line_start = false;
+            }
             continue;
         }
         at += 2;
+        if (carry.line_start && unit == CTRL_Z) {
+            carry.closed = true;
+            break;
+        }
         out += put_form(unit, buffer + out);
+        carry.line_start = unit == '\n';
     }
-    hold(buffer + at, size - at);
+    if (!carry.closed) {
+        hold(carry, buffer + at, size - at);
+    }
     return out;
 }
 
 }  // namespace
 
-std::size_t read_typed(InputForm form, char* buffer, std::size_t size, bool& ended)
+std::size_t resume_typed(TypedCarry& carry, char* buffer)
 {
-    if (form == InputForm::code_page_932) {
-        const std::size_t got = read_input(buffer, size);
-        ended = got == 0;
-        return got;
+    const std::size_t kept = std::exchange(carry.held_count, 0);
+    std::memcpy(buffer, carry.held, kept);
+    return kept;
+}
+
+std::size_t decode_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size)
+{
+    switch (form) {
+    case InputForm::utf8:
+        return from_utf8(carry, buffer, size);
+    case InputForm::utf16:
+        return from_utf16(carry, buffer, size);
+    case InputForm::code_page_932:
+        break;
     }
-    for (;;) {
-        const std::size_t kept = held_count;
-        std::memcpy(buffer, held, kept);
-        held_count = 0;
-        const std::size_t got = read_input(buffer + kept, size - kept);
-        if (got == 0) {
-            ended = true;
-            if (kept == 0) {
-                return 0;
-            }
-            buffer[0] = NO_FORM;  // input ended inside a character
-            return 1;
-        }
-        const std::size_t count =
-            form == InputForm::utf8 ? from_utf8(buffer, kept + got) : from_utf16(buffer, kept + got);
-        if (count > 0) {
-            return count;
-        }
-        // Only the start of a character came: wait for its rest.
+    return size;
+}
+
+std::size_t end_typed(char* buffer, std::size_t size)
+{
+    std::size_t out = 0;
+    std::size_t at = 0;
+    // A CR held for its LF (only UTF-16 holds one: no UTF-8 character starts
+    // with a CR byte).
+    if (size >= 2 && buffer[0] == '\r' && buffer[1] == '\0') {
+        buffer[out++] = '\r';
+        at = 2;
     }
+    if (at < size) {
+        buffer[out++] = NO_FORM;
+    }
+    return out;
 }

@@ -8,26 +8,45 @@
 // from a table that the build makes by the texts' own encoding rule. A
 // character without a form, and a byte or code unit that starts none, becomes
 // one '?', as Windows' conversion gives.
+//
+// This is only the conversion: bytes in, bytes out. The console reads the
+// input (console/platform.h) and keeps what the conversion carries from one
+// read to the next.
 #pragma once
 
 #include <cstddef>
 
-// The form in which a platform hands typed input over.
-enum class InputForm {
-    // Code page 932 bytes, passed on as they are: pipes, files, code page 932
-    // terminals.
-    code_page_932,
-    // UTF-8: a UTF-8 terminal, the web page.
-    utf8,
-    // UTF-16 code units, each as two bytes, the low byte first: the Windows
-    // console.
-    utf16,
+#include "console/platform.h"
+
+// What one read leaves for the next: the start of a character that the read
+// cut off (at most three bytes of UTF-8; or a UTF-16 high surrogate or CR,
+// whose next unit decides what it is, and one byte of that unit), and where
+// the Windows console's line stands.
+struct TypedCarry {
+    char held[3] = {};
+    std::size_t held_count = 0;
+    // The next UTF-16 unit starts a line.
+    bool line_start = true;
+    // A Ctrl-Z started a line: input has ended, as in the C runtime's text
+    // mode, and nothing after it counts.
+    bool closed = false;
 };
 
-// Waits for input as read_input does (console/platform.h) and puts it into
-// `buffer` as the code page 932 bytes that a code page 932 terminal would
-// have delivered for the same keys; returns how many, at most `size`. A
-// character cut off at the end of one read is kept back and joined with the
-// next. Sets `ended` once input has ended; a character that the end cut off
-// gives one '?' first.
-std::size_t read_typed(InputForm form, char* buffer, std::size_t size, bool& ended);
+// Puts the bytes that the last read left held at the start of `buffer` and
+// returns how many: the next read goes right after them, and both go to
+// decode_typed together.
+std::size_t resume_typed(TypedCarry& carry, char* buffer);
+
+// Turns the `size` bytes at `buffer` (those that resume_typed put back, then
+// the read's) into the code page 932 bytes that a code page 932 terminal
+// would have delivered for the same keys, in place, and returns how many. No
+// character takes more bytes in code page 932 than in the form it came in,
+// so the result is written over what has already been read. A character
+// that the read cut off is held in `carry` for the next read.
+std::size_t decode_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size);
+
+// Input has ended after the `size` bytes that resume_typed put back: writes
+// what they count as, as nothing more will come, and returns how many. A
+// character that the end cut off gives one '?'; a CR whose LF never came
+// stays a CR.
+std::size_t end_typed(char* buffer, std::size_t size);

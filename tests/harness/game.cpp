@@ -257,6 +257,124 @@ void put_at(int target, int fd)
     }
 }
 
+// Both ends of each of the game's standard input and output: ours, and the
+// game's own (the master and the slave of a terminal, or the two ends of
+// each pipe). An end that the options leave out is not open.
+struct Ends {
+    Descriptor input;
+    Descriptor output;
+    Descriptor game_input;
+    Descriptor game_output;
+};
+
+// A pseudo-terminal in the modes the options name, for standard input and
+// output (or output a pipe).
+Ends terminal_ends(const Options& options)
+{
+    struct winsize size {};
+    size.ws_row = 50;
+    size.ws_col = 100;
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        throw std::runtime_error("openpty");
+    }
+    termios modes{};
+    tcgetattr(slave, &modes);
+    if (options.raw_terminal) {
+        cfmakeraw(&modes);
+        modes.c_cc[VMIN] = static_cast<cc_t>(options.raw_min);
+        modes.c_cc[VTIME] = 0;
+    }
+    if (options.terminal_utf8) {
+        modes.c_iflag |= IUTF8;
+    }
+    tcsetattr(slave, TCSANOW, &modes);
+    Ends ends{Descriptor(master), Descriptor(dup(master)), Descriptor(slave), Descriptor(dup(slave))};
+    if (options.terminal_output_piped) {
+        int out[2] = {-1, -1};
+        if (pipe(out) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        ends.output = Descriptor(out[0]);
+        ends.game_output = Descriptor(out[1]);
+    }
+    return ends;
+}
+
+// Pipes, or the file, that the options name for standard input and output.
+Ends stream_ends(const Options& options)
+{
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    if (options.input == Input::pipe && pipe(in) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    if ((options.output == Output::pipe || options.output == Output::broken_pipe) && pipe(out) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    Ends ends{Descriptor(in[1]), Descriptor(out[0]), Descriptor(in[0]), Descriptor(out[1])};
+    if (options.output == Output::broken_pipe) {
+        ends.output.reset();
+    }
+    if (options.output == Output::file) {
+        // The game writes the file, we read it through a description of our
+        // own; nobody else sees it.
+        char path[] = "/tmp/varneshika-output-XXXXXX";
+        ends.game_output = Descriptor(mkstemp(path));
+        ends.output = Descriptor(open(path, O_RDONLY));
+        unlink(path);
+        if (!ends.game_output.is_open() || !ends.output.is_open()) {
+            throw std::runtime_error("output file");
+        }
+    }
+    return ends;
+}
+
+// Fills the game's output pipe before it starts, as far as it takes bytes;
+// returns how many it took.
+std::size_t prefill(const Descriptor& game_output)
+{
+    std::size_t prefilled = 0;
+    const int flags = fcntl(game_output.get(), F_GETFL);
+    set_nonblocking(game_output.get());
+    const std::string filler(4096, 'F');
+    for (ssize_t n; (n = write(game_output.get(), filler.data(), filler.size())) > 0;) {
+        prefilled += static_cast<std::size_t>(n);
+    }
+    fcntl(game_output.get(), F_SETFL, flags);
+    return prefilled;
+}
+
+// In the child: sets up the process as the options say, puts the game's ends
+// in place and runs the game.
+[[noreturn]] void become_game(const Options& options, const Ends& ends, const Descriptor& error_write,
+                              std::vector<char*>& argv, std::vector<char*>& envp)
+{
+    dup2(error_write.get(), 2);
+    if (options.terminal) {
+        setsid();
+        ioctl(ends.game_input.get(), TIOCSCTTY, 0);
+    }
+    if (options.hangup_ignored) {
+        signal(SIGHUP, SIG_IGN);
+    }
+    if (options.file_size_limit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    put_at(STDIN_FILENO, input_of(options.input, ends.game_input));
+    put_at(STDOUT_FILENO, output_of(options.output, ends.game_output));
+    for (int fd = 3; fd < 1024; ++fd) {
+        close(fd);
+    }
+    // The game must protect itself.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
 }  // namespace
 
 void close_descriptor(int fd)
@@ -279,145 +397,49 @@ Game start(const Options& options)
     }
     Descriptor error_read(err[0]);
     Descriptor error_write(err[1]);
-    // Our ends and the game's own ends of its standard input and output: the
-    // master and the slave of a terminal, or the two ends of each pipe.
-    Descriptor input;
-    Descriptor output;
-    Descriptor game_input;
-    Descriptor game_output;
-    if (options.terminal) {
-        struct winsize size {};
-        size.ws_row = 50;
-        size.ws_col = 100;
-        int master = -1;
-        int slave = -1;
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-            throw std::runtime_error("openpty");
-        }
-        termios modes{};
-        tcgetattr(slave, &modes);
-        if (options.raw_terminal) {
-            cfmakeraw(&modes);
-            modes.c_cc[VMIN] = static_cast<cc_t>(options.raw_min);
-            modes.c_cc[VTIME] = 0;
-        }
-        if (options.terminal_utf8) {
-            modes.c_iflag |= IUTF8;
-        }
-        tcsetattr(slave, TCSANOW, &modes);
-        input = Descriptor(master);
-        output = Descriptor(dup(master));
-        game_input = Descriptor(slave);
-        game_output = Descriptor(dup(slave));
-        int out[2] = {-1, -1};
-        if (options.terminal_output_piped) {
-            if (pipe(out) != 0) {
-                throw std::runtime_error("pipe");
-            }
-            output = Descriptor(out[0]);
-            game_output = Descriptor(out[1]);
-        }
-    } else {
-        int in[2] = {-1, -1};
-        int out[2] = {-1, -1};
-        if (options.input == Input::pipe && pipe(in) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        if ((options.output == Output::pipe || options.output == Output::broken_pipe) && pipe(out) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        game_input = Descriptor(in[0]);
-        input = Descriptor(in[1]);
-        output = Descriptor(out[0]);
-        game_output = Descriptor(out[1]);
-        if (options.output == Output::broken_pipe) {
-            output.reset();
-        }
-        if (options.output == Output::file) {
-            // The game writes the file, we read it through a description of
-            // our own; nobody else sees it.
-            char path[] = "/tmp/varneshika-output-XXXXXX";
-            game_output = Descriptor(mkstemp(path));
-            output = Descriptor(open(path, O_RDONLY));
-            unlink(path);
-            if (!game_output.is_open() || !output.is_open()) {
-                throw std::runtime_error("output file");
-            }
-        }
+    Ends ends = options.terminal ? terminal_ends(options) : stream_ends(options);
+    if (options.nonblocking_input && ends.game_input.is_open()) {
+        set_nonblocking(ends.game_input.get());
     }
-    if (options.nonblocking_input && game_input.is_open()) {
-        set_nonblocking(game_input.get());
+    if (options.nonblocking_output && ends.game_output.is_open()) {
+        set_nonblocking(ends.game_output.get());
     }
-    if (options.nonblocking_output && game_output.is_open()) {
-        set_nonblocking(game_output.get());
-    }
-    std::size_t prefilled = 0;
-    if (options.full_output && !options.terminal && game_output.is_open()) {
-        const int flags = fcntl(game_output.get(), F_GETFL);
-        set_nonblocking(game_output.get());
-        const std::string filler(4096, 'F');
-        for (ssize_t n; (n = write(game_output.get(), filler.data(), filler.size())) > 0;) {
-            prefilled += static_cast<std::size_t>(n);
-        }
-        fcntl(game_output.get(), F_SETFL, flags);
+    Game game;
+    if (options.full_output && !options.terminal && ends.game_output.is_open()) {
+        game.prefilled = prefill(ends.game_output);
     }
 
     std::vector<std::string> env = child_environment(options);
     std::vector<char*> envp = pointers(env);
     std::vector<std::string> args = command_line(options);
     std::vector<char*> argv = pointers(args);
-
-    pid_t pid = fork();
+    const pid_t pid = fork();
     if (pid < 0) {
         throw std::runtime_error("fork");
     }
     if (pid == 0) {
-        dup2(error_write.get(), 2);
-        if (options.terminal) {
-            setsid();
-            ioctl(game_input.get(), TIOCSCTTY, 0);
-        }
-        if (options.hangup_ignored) {
-            signal(SIGHUP, SIG_IGN);
-        }
-        if (options.file_size_limit > 0) {
-            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                               static_cast<rlim_t>(options.file_size_limit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        put_at(STDIN_FILENO, input_of(options.input, game_input));
-        put_at(STDOUT_FILENO, output_of(options.output, game_output));
-        for (int fd = 3; fd < 1024; ++fd) {
-            close(fd);
-        }
-        // The game must protect itself.
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGXFSZ, SIG_DFL);
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
+        become_game(options, ends, error_write, argv, envp);
     }
 
-    Game game;
     game.process = Process(pid);
     game.terminal = options.terminal;
     game.output_is_file = options.output == Output::file;
-    game.prefilled = prefilled;
     game.read_output_from = Clock::now() + std::chrono::milliseconds(options.output_read_delay_ms);
     if (options.watch_flags) {
-        game.watched_input = Descriptor(game_input.is_open() ? dup(game_input.get()) : -1);
-        game.watched_output = Descriptor(game_output.is_open() ? dup(game_output.get()) : -1);
+        game.watched_input = Descriptor(ends.game_input.is_open() ? dup(ends.game_input.get()) : -1);
+        game.watched_output = Descriptor(ends.game_output.is_open() ? dup(ends.game_output.get()) : -1);
     }
     game.errors = std::move(error_read);
-    game.input = std::move(input);
-    game.output = std::move(output);
+    game.input = std::move(ends.input);
+    game.output = std::move(ends.output);
     for (const Descriptor* ours : {&game.input, &game.output, &game.errors}) {
         if (ours->is_open()) {
             set_nonblocking(ours->get());
         }
     }
     // Only the game may hold its own ends, or its streams would never end.
-    game_input.reset();
-    game_output.reset();
+    ends.game_input.reset();
+    ends.game_output.reset();
     error_write.reset();
     settle(game, -1);
     return game;

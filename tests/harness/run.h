@@ -22,6 +22,37 @@ inline constexpr std::size_t waits_before_menu = 1 + prologue_length;
 // full_run.keys spells it: one step per line, each with its line break.
 std::vector<std::string> standard_run();
 
+// Plays `steps` one after another, each as send_until_read sends it, to the
+// end of the run: the game must still wait before each step, exit with
+// status 0 after the last and write nothing on standard error. Returns what
+// it released: first what it had shown before the first step, then one entry
+// per step (the last with what it wrote as it exited).
+std::vector<std::string> play_steps(Game& game, const std::vector<std::string>& steps);
+
+// The same, all that it released in one.
+std::string play_all(Game& game, const std::vector<std::string>& steps);
+
+// One row of tests/transcripts/typing.tsv: what a player types at the title
+// screen before Enter, and the waits that the line ends.
+struct TypedLine {
+    // What the row shows, for a failing test's name.
+    std::string what;
+    // As a UTF-8 terminal sends it, and as a code page 932 one does (which
+    // types '?' for a character without a Shift_JIS form); a raw byte of the
+    // row is the same byte in both.
+    std::string utf8;
+    std::string code_page_932;
+    // The waits that the line, with its Enter, ends.
+    std::size_t waits = 0;
+    // Handed over a byte per read, where the path hands bytes over as they
+    // come; else as one line.
+    bool byte_by_byte = false;
+};
+
+// The rows of the typing table that apply on `path` (as the table names its
+// paths: "pipe", "terminal", ...).
+std::vector<TypedLine> typing_table(std::string_view path);
+
 // The game's output as the transcript of that name pins it (Shift_JIS).
 std::string transcript(const std::string& name);
 

@@ -6,8 +6,11 @@
 // Typing in a console is read as UTF-16 through ReadConsoleW, in the
 // console's own line mode (echo, line editing, Enter hands the line over),
 // and counted in code page 932 bytes by the console's logic, whatever the
-// console's code page. The console's mode is never changed. A pipe or a file
-// is read as bytes through the C runtime's text mode.
+// console's code page; the line mode's rules (CR LF, and a Ctrl-Z that starts
+// a line for the end of input) are the console's logic's as well
+// (console/typed.h), where the tests of every build run them. The console's
+// mode is never changed. A pipe or a file is read as bytes through the C
+// runtime's text mode.
 //
 // Console handles and pipes are blocking on Windows: a read waits for the
 // player and a write for the reader, so nothing here needs to sleep and retry
@@ -33,12 +36,6 @@ namespace {
 HANDLE console = nullptr;
 // Set while standard input is a console.
 HANDLE keyboard = nullptr;
-// A CR that ended the last read of the console, its LF perhaps still to come.
-bool cr_held = false;
-// The next unit read from the console starts a line.
-bool line_start = true;
-// A Ctrl-Z has started a line: input has ended, as in the C runtime's text mode.
-bool keyboard_closed = false;
 
 bool is_console(HANDLE handle)
 {
@@ -47,47 +44,21 @@ bool is_console(HANDLE handle)
 }
 
 // Reads what the player typed into `buffer` as UTF-16 code units, two bytes
-// each, the low byte first, with CR LF turned into LF; 0 at end of input.
+// each, the low byte first, as the console's line mode hands them over; 0 at
+// end of input. (Its CR LF and Ctrl-Z are the console's logic's to read.)
 std::size_t read_keyboard(char* buffer, std::size_t size)
 {
     wchar_t units[1024];
-    // One unit less than fits, for a CR held from the last read.
-    const DWORD wanted = static_cast<DWORD>(std::min(std::size(units), size / 2 - 1));
-    while (!keyboard_closed) {
-        DWORD got = 0;
-        if (ReadConsoleW(keyboard, units, wanted, &got, nullptr) == 0 || got == 0) {
-            return 0;
-        }
-        std::size_t out = 0;
-        const auto put = [&](wchar_t unit) {
-            buffer[out++] = static_cast<char>(unit & 0xFF);
-            buffer[out++] = static_cast<char>(unit >> 8);
-        };
-        for (DWORD i = 0; i < got; ++i) {
-            const wchar_t unit = units[i];
-            if (cr_held) {
-                cr_held = false;
-                if (unit != L'\n') {
-                    put(L'\r');
-                }
-            }
-            if (line_start && unit == L'\x1a') {
-                keyboard_closed = true;
-                break;
-            }
-            if (unit == L'\r') {
-                cr_held = true;
-                line_start = false;
-                continue;
-            }
-            put(unit);
-            line_start = unit == L'\n';
-        }
-        if (out > 0) {
-            return out;
-        }
+    const DWORD wanted = static_cast<DWORD>(std::min(std::size(units), size / 2));
+    DWORD got = 0;
+    if (ReadConsoleW(keyboard, units, wanted, &got, nullptr) == 0) {
+        return 0;
     }
-    return 0;
+    for (DWORD i = 0; i < got; ++i) {
+        buffer[2 * i] = static_cast<char>(units[i] & 0xFF);
+        buffer[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
+    return std::size_t{got} * 2;
 }
 
 }  // namespace
