@@ -11,6 +11,8 @@ std::vector<std::string> input;
 std::size_t delivered = 0;
 std::size_t calls = 0;
 InputForm form = InputForm::code_page_932;
+Output output{};
+std::vector<std::string> shown_units;
 
 }  // namespace
 
@@ -31,6 +33,17 @@ std::size_t reads()
 void set_input_form(InputForm typed)
 {
     form = typed;
+}
+
+void set_output(const Output& given)
+{
+    output = given;
+    shown_units.clear();
+}
+
+std::vector<std::string>& shown()
+{
+    return shown_units;
 }
 
 }  // namespace fake
@@ -56,4 +69,12 @@ std::size_t read_input(char* buffer, std::size_t size)
     return count;
 }
 
-void show_text(const Text&) {}
+Output look_at_output()
+{
+    return output;
+}
+
+void show_units(std::string_view units)
+{
+    shown_units.emplace_back(units);
+}

@@ -20,4 +20,9 @@ std::size_t reads();
 // The form open_platform says the input arrives in (code page 932 unless set).
 void set_input_form(InputForm form);
 
+// What look_at_output says (a pipe unless set), and what has been shown, one
+// entry per show_units call.
+void set_output(const Output& output);
+std::vector<std::string>& shown();
+
 }  // namespace fake

@@ -9,6 +9,11 @@
 // their own: one may be a terminal and the other a pipe. The locale is only
 // read, never set.
 //
+// Before each text the terminal's size and modes are read again, never
+// changed: a terminal narrower than a line gets it in rows that fit, and
+// one left without output processing or echo gets the line breaks that it
+// would otherwise not show.
+//
 // The descriptors may have been left non-blocking by whoever started the
 // game, and a terminal may have been left in non-canonical mode. Their flags
 // and modes belong to the parent, so they are never changed: a read or write
@@ -17,6 +22,7 @@
 // its last byte.
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,8 +36,11 @@
 
 namespace {
 
-// Set once, by open_platform: this run shows the UTF-8 forms.
+// Set once, by open_platform: this run shows the UTF-8 forms; standard
+// output and input are terminals.
 bool utf8_terminal = false;
+bool output_terminal = false;
+bool input_terminal = false;
 
 // Does the codeset name UTF-8? Names compare as the C library compares
 // them, by their letters, in any case, and digits alone: "UTF-8", "utf8" and
@@ -132,7 +141,37 @@ InputForm open_platform()
     signal(SIGXFSZ, SIG_IGN);
     const Locale locale = named_locale();
     utf8_terminal = utf8_terminal_at(STDOUT_FILENO, locale);
+    output_terminal = isatty(STDOUT_FILENO) == 1;
+    input_terminal = isatty(STDIN_FILENO) == 1;
     return utf8_terminal_at(STDIN_FILENO, locale) ? InputForm::utf8 : InputForm::code_page_932;
+}
+
+Output look_at_output()
+{
+    Output output;
+    output.form = utf8_terminal ? OutputForm::utf8 : OutputForm::shift_jis;
+    if (!output_terminal) {
+        return output;
+    }
+    output.ends_on_fresh_row = true;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        output.screen.width = size.ws_col;
+    }
+    output.screen.columns = utf8_terminal ? Columns::cells : Columns::shift_jis_bytes;
+    termios modes{};
+    if (tcgetattr(STDOUT_FILENO, &modes) == 0) {
+        // Left without output processing, or with no LF mapped to CR LF, the
+        // terminal shows each line starting where the last one ended.
+        output.screen.crlf = (modes.c_oflag & OPOST) == 0 || (modes.c_oflag & ONLCR) == 0;
+    }
+    if (input_terminal && tcgetattr(STDIN_FILENO, &modes) == 0) {
+        output.echo.typed = true;
+        output.echo.shows_lf = (modes.c_lflag & ECHO) != 0 ||
+                               ((modes.c_lflag & ECHONL) != 0 && (modes.c_lflag & ICANON) != 0);
+        output.echo.lf_returns = (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+    }
+    return output;
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -159,9 +198,9 @@ std::size_t read_input(char* buffer, std::size_t size)
     }
 }
 
-void show_text(const Text& text)
+void show_units(std::string_view units)
 {
-    std::string_view rest = utf8_terminal ? text.utf8 : text.shift_jis;
+    std::string_view rest = units;
     while (!rest.empty()) {
         const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
         if (written > 0) {
