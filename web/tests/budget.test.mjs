@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { ENGINE, firstWait, openGame, withEngine } from './harness.mjs';
+import { ENGINE, firstWait, openGame, withEngine } from './harness/index.mjs';
 
 const builtPage = process.argv[2];
 const MOST_BYTES = 1024 * 1024;
