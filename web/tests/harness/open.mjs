@@ -22,6 +22,8 @@ import { webkit } from './webkit.mjs';
 
 const engines = { chromium, firefox, webkit };
 export const ENGINES = Object.keys(engines);
+// The built page that a test file runs against: its first argument.
+export const BUILT_PAGE = process.argv[2];
 // The engine this test run drives: its second argument.
 export const ENGINE = process.argv[3] ?? 'chromium';
 
@@ -154,15 +156,15 @@ export async function openGame(builtPage, options = {}) {
 
 // Starts this test file's engine before its tests, and ends it after them.
 export function withEngine() {
+  if (BUILT_PAGE === undefined) {
+    throw new Error('no built page: run as node FILE.test.mjs BUILT_PAGE [ENGINE], as ctest does');
+  }
   let browser;
   before(async () => {
     browser = await launch();
   });
   after(() => browser.close());
 }
-
-// The built page that a test file runs against: its first argument.
-export const BUILT_PAGE = process.argv[2];
 
 // Tall enough to hold a whole run on the screen at once.
 export const TALL = { width: 1100, height: 4000 };
