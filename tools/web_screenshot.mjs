@@ -34,17 +34,15 @@ if (!sizes.every((size) => size in SIZES) || (positionals[1] !== undefined && si
   process.exit(2);
 }
 
-const harness = pathToFileURL(join(dirname(builtPage), 'web', 'tests', 'harness.mjs')).href;
-const { centreOf, enterLine, firstWait, fitted, launch, openGame, settle, state } = await import(harness);
+const harness = pathToFileURL(join(dirname(builtPage), 'web', 'tests', 'harness', 'index.mjs')).href;
+const { asEngineCan, enterLine, firstWait, fitted, launch, openGame, settle, state, tapKey } = await import(harness);
 const keys = readFileSync(join(root, 'tests', 'transcripts', 'full_run.keys'), 'utf8').split('\n').slice(0, -1);
 
 // Types a line on the screen's keys, and Enter.
 async function tapLine(page, line) {
   const before = await state(page);
   for (const key of [...line, 'Enter']) {
-    const selector = key === 'Enter' ? '#keys [data-key="Enter"]' : `#keys button:nth-child(${'12345670'.indexOf(key) + 1})`;
-    const { x, y } = await centreOf(page, selector);
-    await page.tap(x, y);
+    await tapKey(page, key);
   }
   return settle(page, before);
 }
@@ -53,9 +51,9 @@ const browser = await launch(values.engine);
 try {
   for (const size of sizes) {
     const output = resolve(positionals[1] ?? join(root, 'docs', SIZES[size].output));
-    const { options } = SIZES[size];
-    const touch = options.touch === true && values.engine !== 'webkit';
-    const game = await openGame(builtPage, { ...options, touch, scale: touch ? options.scale : 1, forcedColors: values['forced-colors'] });
+    const { options, note } = asEngineCan({ ...SIZES[size].options, forcedColors: values['forced-colors'] });
+    const { touch } = options;
+    const game = await openGame(builtPage, options);
     const { page } = game;
     await firstWait(page);
     for (const line of keys) {
@@ -68,7 +66,7 @@ try {
     if (faults.length > 0) {
       throw new Error(faults.join('\n'));
     }
-    console.log(`picture in ${output}${game.unmet ? ` (${game.unmet})` : ''}`);
+    console.log(`picture in ${output}${note}${game.unmet ? ` (${game.unmet})` : ''}`);
   }
 } finally {
   await browser.close();

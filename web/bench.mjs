@@ -10,7 +10,7 @@ import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { gameTexts, launch, openGame } from './tests/harness.mjs';
+import { gameTexts, launch, openGame } from './tests/harness/index.mjs';
 
 const builtPage = process.argv[2];
 const OPENINGS = 7;

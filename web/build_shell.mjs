@@ -1,13 +1,16 @@
 // Writes the page's shell for emscripten: web/shell.html with the terminal
-// (xterm.js, its styles and licence) and the page's own script
-// and styles put inside it, so that the built page needs no other file.
+// (xterm.js, its styles and licence) and the page's own scripts (its line
+// editor and page.js) and styles put inside it, so that the built page needs
+// no other file.
 //
 //   node build_shell.mjs SOURCE_DIR NODE_MODULES TEXTS_JSON OUTPUT VERSION
 //
 // From the game's texts as the build wrote them (tools/build_texts.py): the
-// widest line of the texts goes into the page as <body data-columns>, where
-// the page's script reads it, and the title screen into what the page shows
-// without JavaScript. VERSION, the project's, goes into the page's title,
+// terminal's columns, the most a line of the texts may take
+// (VARNESHIKA_COLUMNS, set in cmake/Texts.cmake), go into the page as <body
+// data-columns>, where the page's script reads them, and as the custom
+// property --columns of its styles, which size the title screen that the
+// page shows without JavaScript; the title screen goes into that. VERSION, the project's, goes into the page's title,
 // heading and footer.
 //
 // emscripten reads the shell through its preprocessor, which takes any line
@@ -63,6 +66,7 @@ const parts = {
   PAGE_CSS: read(join(sourceDir, 'page.css')).trimEnd(),
   XTERM_LICENSE: licence,
   XTERM_JS: script(join(xterm, 'lib', 'xterm.js')),
+  LINE_EDITOR_JS: script(join(sourceDir, 'line_editor.js')),
   PAGE_JS: script(join(sourceDir, 'page.js')),
   COLUMNS: String(columns),
   TITLE_SCREEN: html(texts.TITLE_SCREEN.trimEnd()),

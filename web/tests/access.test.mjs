@@ -7,11 +7,8 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
 
-import { enterLine, fitted, gameTexts, settle, skipUnless, state, withEngine, withGame } from './harness.mjs';
+import { asEngineCan, enterLine, fitted, playToMenu, settle, state, withEngine, withGame } from './harness/index.mjs';
 
-const {
-  texts: { PROLOGUE_PAGES },
-} = gameTexts();
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 withEngine();
@@ -32,14 +29,7 @@ async function violations(page) {
 
 const points = [
   ['the title', async () => {}],
-  [
-    'the menu',
-    async (page) => {
-      for (let wait = 0; wait < 1 + PROLOGUE_PAGES.length; ++wait) {
-        await enterLine(page);
-      }
-    },
-  ],
+  ['the menu', playToMenu],
   [
     'the end',
     async (page) => {
@@ -53,10 +43,9 @@ for (const [size, options] of [
   ['desktop', { viewport: { width: 1280, height: 720 } }],
   ['phone', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }],
 ]) {
-  const touch = options.touch && skipUnless('touch').skip === undefined;
-  const name = size === 'phone' && !touch ? `${size} (without touch: ${skipUnless('touch').skip})` : size;
-  test(`axe finds no violation at the title, the menu and the end, ${name}`, (t) =>
-    withGame(t, { ...options, touch, scale: touch ? options.scale : 1 }, async (page) => {
+  const { options: met, note } = asEngineCan(options);
+  test(`axe finds no violation at the title, the menu and the end, ${size}${note}`, (t) =>
+    withGame(t, met, async (page) => {
       for (const [point, reach] of points) {
         await reach(page);
         assert.deepEqual(await violations(page), [], `at ${point}`);

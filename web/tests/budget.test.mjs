@@ -5,18 +5,17 @@ import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { ENGINE, firstWait, openGame, withEngine } from './harness.mjs';
+import { BUILT_PAGE, ENGINE, firstWait, openGame, withEngine } from './harness/index.mjs';
 
-const builtPage = process.argv[2];
 const MOST_BYTES = 1024 * 1024;
 
 withEngine();
 
 test('the page is one file of at most 1 MiB', () => {
-  const bytes = statSync(builtPage).size;
+  const bytes = statSync(BUILT_PAGE).size;
   console.log(`web page size: ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB, limit ${MOST_BYTES / 1024} KiB)`);
   assert.ok(bytes <= MOST_BYTES);
-  const html = readFileSync(builtPage, 'utf8');
+  const html = readFileSync(BUILT_PAGE, 'utf8');
   assert.doesNotMatch(html, /<(script|link|img|iframe)\b[^>]*\b(src|href)="(?!data:)/i, 'nothing is loaded from another file');
 });
 
@@ -33,7 +32,7 @@ test('while the game waits for a key, nothing is scheduled: the wait is no loop'
       };
     }
   };
-  const game = await openGame(builtPage, { init: [[count]] });
+  const game = await openGame(BUILT_PAGE, { init: [[count]] });
   try {
     await firstWait(game.page);
     // Counted inside the page, from one script: a driver may schedule a

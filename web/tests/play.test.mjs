@@ -21,9 +21,10 @@ import {
   shown,
   state,
   TALL,
+  untilRowsChange,
   withEngine,
   withGame,
-} from './harness.mjs';
+} from './harness/index.mjs';
 
 const {
   columns: COLUMNS,
@@ -50,10 +51,7 @@ function runOverText(page) {
 // Types keys and waits until the terminal has echoed them and painted the
 // echo, so that a wait they ended would show.
 async function typeAndWaitForEcho(page, text) {
-  const rows = () => document.querySelector('.xterm-rows').textContent;
-  const before = await page.evaluate(rows);
-  await page.type(text);
-  await page.waitFor((shownBefore) => document.querySelector('.xterm-rows').textContent !== shownBefore, before, 5000);
+  await untilRowsChange(page, () => page.type(text));
   await page.evaluate(() => new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted))));
 }
 
@@ -105,9 +103,10 @@ test('"1 9" on one line at the menu ends both closing waits, as on a terminal', 
   }));
 
 // Each case starts at the title screen and ends with the screen it leaves.
+// (How many waits a typed line ends is the typing table's, typing.test.mjs.)
 const typingCases = [
   {
-    name: 'a line goes to the game only with its Enter, one wait per byte',
+    name: 'a typed key alone ends no wait: the line goes to the game with its Enter',
     async keys(page) {
       const before = await state(page);
       await typeAndWaitForEcho(page, 'a');
@@ -116,14 +115,6 @@ const typingCases = [
       await settle(page, before);
     },
     screen: TITLE_SCREEN + 'a\n' + PROLOGUE_PAGES[0] + PROLOGUE_PAGES[1],
-  },
-  {
-    name: 'Japanese from an input method counts as its Shift_JIS bytes: two bytes and the line break end three waits',
-    async keys(page) {
-      await compose(page, '漢');
-      await enterLine(page);
-    },
-    screen: TITLE_SCREEN + '漢\n' + PROLOGUE_PAGES.slice(0, 3).join(''),
   },
   {
     name: 'Backspace takes back a half-width or a full-width character',

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import {
+  asEngineCan,
   enterLine,
   fitted,
   gameTexts,
@@ -17,9 +18,10 @@ import {
   settle,
   skipUnless,
   state,
+  untilRowsChange,
   withEngine,
   withGame,
-} from './harness.mjs';
+} from './harness/index.mjs';
 
 const {
   columns: COLUMNS,
@@ -74,13 +76,15 @@ const sizes = [
 ];
 
 for (const { width, height, touch = false, phone = false, desktop = false, zoom = 1 } of sizes) {
-  // Zoom shrinks the page's viewport, in CSS pixels, by its factor.
+  // Zoom shrinks the page's viewport, in CSS pixels, by its factor. A phone
+  // has two device pixels to a CSS pixel; where the engine has no touch, the
+  // same size is a window.
   const viewport = { width: width / zoom, height: height / zoom };
-  // Touch, where the engine has it; without, the same size as a window.
-  const withTouch = touch && !skipUnless('touch').skip;
-  const name = `${width}×${height}${zoom === 1 ? '' : ` at ${zoom * 100} %`}${touch ? (withTouch ? ' with touch' : ` (without touch: ${skipUnless('touch').skip})`) : ''}`;
+  const { options, note } = asEngineCan({ viewport, touch, scale: touch ? 2 : zoom });
+  const withTouch = options.touch;
+  const name = `${width}×${height}${zoom === 1 ? '' : ` at ${zoom * 100} %`}${withTouch ? ' with touch' : ''}${zoom === 1 ? note : ''}`;
   test(`${name}: every row of the menu screen is whole inside the terminal, and nothing scrolls sideways`, zoom === 1 ? {} : skipUnless('scale'), (t) =>
-    withGame(t, { viewport, touch: withTouch, scale: withTouch ? 2 : zoom }, async (page) => {
+    withGame(t, options, async (page) => {
       await playToMenu(page);
       await fitted(page);
       const seen = await page.evaluate(layout);
@@ -130,12 +134,11 @@ for (const { width, height, touch = false, phone = false, desktop = false, zoom 
     }));
 }
 
-test('turning a phone while a line is typed keeps every line and the line being typed', (t) =>
-  withGame(t, { viewport: { width: 390, height: 844 }, touch: !skipUnless('touch').skip, scale: skipUnless('scale').skip ? 1 : 2 }, async (page) => {
+const phone = asEngineCan({ viewport: { width: 390, height: 844 }, touch: true, scale: 2 });
+test(`turning a phone while a line is typed keeps every line and the line being typed${phone.note}`, (t) =>
+  withGame(t, phone.options, async (page) => {
     await playToMenu(page);
-    const echoed = await page.evaluate(() => document.querySelector('.xterm-rows').textContent);
-    await page.type('12');
-    await page.waitFor((before) => document.querySelector('.xterm-rows').textContent !== before, echoed, 5000);
+    await untilRowsChange(page, () => page.type('12'));
     await fitted(page);
     const upright = await screenText(page);
     assert.ok(upright.endsWith('\n12'), 'the typed line is on the screen');

@@ -1,9 +1,8 @@
 // Typing in the page counts as on every terminal: the page hands the game
 // UTF-8, and the game counts each character as its Shift_JIS bytes, so each
-// row typed at the title screen (Japanese through the input method), then
-// Enter, ends the same waits as on a code page 932 terminal. (The page's
-// line editor cannot type a stray byte or hand a character over in pieces;
-// the game's own tests cover those rows.)
+// row of the typing table (tests/transcripts/typing.tsv, the rows for the
+// web page) typed at the title screen (Japanese through the input method),
+// then Enter, ends the same waits as on a code page 932 terminal.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -16,9 +15,10 @@ import {
   screenText,
   shown,
   TALL,
+  typingRows,
   withEngine,
   withGame,
-} from './harness.mjs';
+} from './harness/index.mjs';
 
 const {
   texts: { TITLE_SCREEN, PROLOGUE_PAGES, ANSWER_REST, ANSWER_NOT_IMPLEMENTED, END_NOTICE },
@@ -40,20 +40,23 @@ async function type(page, keys) {
   }
 }
 
-// What each row ends with its Enter: its Shift_JIS bytes and the line break.
-const rows = [
-  { keys: '', waits: 1 },
-  { keys: 'a', waits: 2 },
-  { keys: 'あ', waits: 3 },
-  { keys: '漢字', waits: 5 },
-  { keys: 'ｱ', waits: 2 },
-  { keys: '３', waits: 3 },
-  { keys: '🌙', waits: 2 }, // no Shift_JIS form: one '?'
-];
+// A row's typed text as the page gets it, or why the page cannot type it:
+// the keys of a page type characters, never a byte alone.
+function pageTyped({ typed, how }) {
+  if (/\\x[0-9a-f]{2}/i.test(typed)) {
+    return { skip: 'a raw byte (\\xHH) comes only through a byte stream: the keys of a page type characters' };
+  }
+  // The page hands the game whole lines: a row typed a byte at a time
+  // elsewhere is the same line here.
+  return { keys: typed, note: how === 'line' ? '' : ` (${how} elsewhere; the page hands over the line)` };
+}
 
-for (const { keys, waits } of rows) {
-  test(`"${keys}" and Enter end ${waits} waits, and the next Enter one more`, (t) =>
+for (const row of typingRows()) {
+  const { keys, note, skip } = pageTyped(row);
+  const { waits, what } = row;
+  test(`${what}: "${row.typed}" and Enter end ${waits} waits, and the next Enter one more${note ?? ''}`, skip ? { skip } : {}, (t) =>
     withGame(t, { viewport: TALL }, async (page) => {
+      assert.ok(waits < PROLOGUE_PAGES.length, `a row typed at the title may end at most ${PROLOGUE_PAGES.length - 1} waits here`);
       await type(page, keys);
       assert.equal((await enterLine(page)).state, 'waiting');
       let expected = TITLE_SCREEN + keys + '\n' + PROLOGUE_PAGES.slice(0, waits).join('');

@@ -1,0 +1,200 @@
+// The page's line editor without a browser: each case types keys and input
+// events into it, and has the game read from it, and compares what the
+// terminal was told to show and what each read of the game got.
+//
+//   node --test web/line_editor.test.mjs
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import lineEditor from './line_editor.js';
+
+const { createLineEditor } = lineEditor;
+
+// The steps of a case: a string is what the keys type (as the terminal sends
+// it); the others are an input event with no key, a read of the game, and a
+// new run.
+const input = (inputType, data = null) => ({ input: [inputType, data] });
+const read = (size = 100) => ({ read: size });
+// The start of a new run.
+const RESET = { reset: true };
+
+// What the terminal shows to erase a character of one cell, and of two.
+const BACK = '\b \b';
+const BACK_WIDE = '\b\b  \b\b';
+// A line longer than a row of the terminal: on the screen the wide
+// characters after it go on to the next row.
+const LONG = 'x'.repeat(100);
+
+// Each case: its steps; `shown`, everything written to the terminal; `got`,
+// what each read got, in order: a string as its UTF-8 bytes, or bytes, and
+// null for a read that still waits. `waited`, where given, is how many reads
+// found no line and still wait.
+const cases = [
+  {
+    name: 'a typed line is echoed and goes to the game only with its Enter',
+    steps: [read(), 'ab', read()],
+    shown: 'ab',
+    got: [null, null],
+    waited: 1,
+  },
+  { name: 'Enter hands the line over with its line break', steps: [read(), 'ab\r'], shown: 'ab\n', got: ['ab\n'] },
+  { name: 'a line break typed (LF) is Enter too', steps: ['a\n', read()], shown: 'a\n', got: ['a\n'] },
+  {
+    name: 'lines typed before the game reads wait for it, one line to each read',
+    steps: ['1\r2\r', read(), read(), read()],
+    shown: '1\n2\n',
+    got: ['1\n', '2\n', null],
+  },
+  {
+    name: 'Japanese, full-width and emoji go to the game as their UTF-8 bytes',
+    steps: ['あ漢３ｱ🌙\r', read()],
+    shown: 'あ漢３ｱ🌙\n',
+    got: ['あ漢３ｱ🌙\n'],
+  },
+  {
+    name: 'Backspace (DEL or Ctrl-H) takes back a character of one cell and one of two',
+    steps: ['ab\x7fあ\b\r', read()],
+    shown: `ab${BACK}あ${BACK_WIDE}\n`,
+    got: ['a\n'],
+  },
+  { name: 'Backspace on an empty line erases nothing', steps: ['\x7f\x7f\r', read()], shown: '\n', got: ['\n'] },
+  {
+    // The terminal goes back across the wrap by itself (reverse
+    // wraparound): each character takes back its own cells.
+    name: 'Backspace across a line that wrapped, past a wide character, erases each character by its own cells',
+    steps: [`${LONG}ああ`, '\x7f\x7f\x7f', '\r', read()],
+    shown: `${LONG}ああ${BACK_WIDE}${BACK_WIDE}${BACK}\n`,
+    got: [`${LONG.slice(1)}\n`],
+  },
+  {
+    name: 'a combining mark takes no cell: Backspace takes it back without moving',
+    steps: ['e\u0301\x7f\r', read()],
+    shown: 'e\u0301\n',
+    got: ['e\n'],
+  },
+  {
+    name: 'Ctrl-U takes back the whole line, last character first',
+    steps: ['aあ\x15', '3\r', read()],
+    shown: `aあ${BACK_WIDE}${BACK}3\n`,
+    got: ['3\n'],
+  },
+  { name: 'Ctrl-U on an empty line erases nothing', steps: ['\x15\r', read()], shown: '\n', got: ['\n'] },
+  {
+    name: 'Ctrl-D on an empty line is end of input, once for each Ctrl-D',
+    steps: [read(), '\x04\x04', read(), read()],
+    shown: '',
+    got: ['', '', null],
+  },
+  {
+    name: 'Ctrl-D after typed text hands over the line as it is, without a line break, and typing goes on',
+    steps: ['ab\x04', read(), 'c\r', read(), '\x04', read()],
+    shown: 'abc\n',
+    got: ['ab', 'c\n', ''],
+  },
+  {
+    name: 'escape sequences in pasted text, and other control characters, type nothing',
+    steps: ['a\x1b[Ab\x1bOPc\x1b[1;5Dd\x1bxe\t\x01\x03\x1b', '\r', read()],
+    shown: 'abcde\n',
+    got: ['abcde\n'],
+  },
+  {
+    name: 'input events: insertText types its text, deleteContentBackward takes back a character, insertLineBreak is Enter',
+    steps: [input('insertText', 'あい'), input('deleteContentBackward'), input('insertText', 'う'), input('insertLineBreak'), read()],
+    shown: `あい${BACK_WIDE}う\n`,
+    got: ['あう\n'],
+  },
+  {
+    name: 'input events: insertParagraph is Enter, insertText without data types nothing, other input types nothing',
+    steps: [input('insertText', '1'), input('insertText'), input('insertFromPaste', '2'), input('insertCompositionText', '3'), input('insertParagraph'), read()],
+    shown: '1\n',
+    got: ['1\n'],
+  },
+  {
+    name: 'input events: escape sequences in inserted text type nothing',
+    steps: [input('insertText', '\x1b[B4'), input('insertLineBreak'), read()],
+    shown: '4\n',
+    got: ['4\n'],
+  },
+  {
+    name: 'a line longer than the game reads goes over several reads, the rest kept for the next',
+    steps: ['abcdef\r', read(4), read(4), read(4)],
+    shown: 'abcdef\n',
+    got: ['abcd', 'ef\n', null],
+  },
+  {
+    name: 'a read shorter than a character gets the bytes it asked for, and the next the rest',
+    steps: ['あい\r', read(4), read(100)],
+    shown: 'あい\n',
+    got: [[0xe3, 0x81, 0x82, 0xe3], [0x81, 0x84, 0x0a]],
+  },
+  {
+    name: 'a new run forgets the line being typed and the lines not read',
+    steps: ['1\r2', RESET, '3\r', read(), read()],
+    shown: '1\n23\n',
+    got: ['3\n', null],
+  },
+];
+
+// Runs a case's steps in a new editor: what the terminal was told to show,
+// what each read got (null while it waits), and how many reads wait with
+// the page told so.
+async function run(steps) {
+  const written = [];
+  let waiting = [];
+  const editor = createLineEditor({ write: (text) => written.push(text), onWait: (stillWaiting) => waiting.push(stillWaiting) });
+  const reads = [];
+  for (const step of steps) {
+    if (typeof step === 'string') {
+      editor.type(step);
+    } else if ('reset' in step) {
+      editor.reset();
+      waiting = [];
+    } else if ('input' in step) {
+      editor.input(...step.input);
+    } else {
+      const got = { bytes: null };
+      reads.push(got);
+      editor.takeInput(step.read).then((bytes) => (got.bytes = bytes));
+    }
+  }
+  // The reads' promises settle after the steps.
+  await new Promise((resolve) => setImmediate(resolve));
+  return {
+    shown: written.join(''),
+    got: reads.map(({ bytes }) => (bytes === null ? null : Array.from(bytes))),
+    waited: waiting.filter((stillWaiting) => stillWaiting()).length,
+  };
+}
+
+const encoder = new TextEncoder();
+for (const { name, steps, shown, got, waited } of cases) {
+  test(name, async () => {
+    const outcome = await run(steps);
+    assert.equal(outcome.shown, shown, 'what the terminal shows');
+    const bytes = got.map((each) => (typeof each === 'string' ? Array.from(encoder.encode(each)) : each));
+    assert.deepEqual(outcome.got, bytes, 'what the game reads');
+    if (waited !== undefined) {
+      assert.equal(outcome.waited, waited, 'the reads that wait');
+    }
+  });
+}
+
+test('the page is told when a read finds no line, and when a read gets its input', async () => {
+  const events = [];
+  const editor = createLineEditor({
+    write: () => {},
+    onRead: () => events.push('read'),
+    onWait: (stillWaiting) => events.push(['wait', stillWaiting]),
+  });
+  editor.type('1\r');
+  const first = editor.takeInput(100);
+  // A line was there: no wait.
+  assert.deepEqual(events, ['read']);
+  const second = editor.takeInput(100);
+  const [, stillWaiting] = events[1];
+  assert.equal(stillWaiting(), true, 'the second read waits');
+  editor.type('2\r');
+  assert.equal(stillWaiting(), false, 'and no longer once Enter handed it a line');
+  assert.deepEqual(events.map((event) => (Array.isArray(event) ? event[0] : event)), ['read', 'wait', 'read']);
+  assert.deepEqual([...(await first), ...(await second)], [...encoder.encode('1\n2\n')]);
+});

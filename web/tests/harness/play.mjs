@@ -1,0 +1,76 @@
+// Playing the page: where the run is, waiting for the game to wait again,
+// and the ways a player gives it a line: keys, an input method, input
+// events alone, the screen's keys.
+import { centreOf, fitted, untilRowsChange } from './screen.mjs';
+import { gameTexts } from './texts.mjs';
+
+// Where the run is, as the page's body says: { state, waits }.
+export function state(page) {
+  return page.evaluate(() => ({ state: document.body.dataset.state, waits: Number(document.body.dataset.waits) }));
+}
+
+// Waits until the game waits for the player again (with its texts on the
+// screen) or its run is over, and then, as the line under the terminal that
+// says so takes room from it, until the terminal has its new size.
+export async function settle(page, before) {
+  await page.waitFor(
+    (waits) => {
+      const { state: now, waits: count } = document.body.dataset;
+      return (now === 'waiting' && Number(count) > waits) || now === 'over';
+    },
+    before.waits,
+    5000,
+  );
+  const now = await state(page);
+  if (now.state === 'over') {
+    await fitted(page);
+  }
+  return now;
+}
+
+// Types a line (keys as a player presses them) and Enter, then waits for the
+// game to take it.
+export async function enterLine(page, text = '') {
+  const before = await state(page);
+  if (text !== '') {
+    await page.type(text);
+  }
+  await page.press('Enter');
+  return settle(page, before);
+}
+
+// Types text through an input method, as Japanese is typed: composed, then
+// committed. Returns once the terminal has echoed it.
+export function compose(page, text) {
+  return untilRowsChange(page, () => page.compose(text));
+}
+
+// Types a line through input events alone, as a soft keyboard may, ended by
+// a line break, then waits for the game to take it.
+export async function insertLine(page, text = '') {
+  const before = await state(page);
+  await page.insertText(`${text}\n`);
+  return settle(page, before);
+}
+
+// Waits for the first wait of a run: the title screen on the screen.
+export async function firstWait(page) {
+  await page.waitFor(() => document.body.dataset.state === 'waiting', null, 5000);
+}
+
+// Gives an empty line at every wait before the menu, each through
+// `enter(page)`: Enter on the keyboard unless it says otherwise.
+export async function playToMenu(page, enter = enterLine) {
+  for (let wait = 0; wait < 1 + gameTexts().texts.PROLOGUE_PAGES.length; ++wait) {
+    await enter(page);
+  }
+}
+
+// The screen's keys, in the order they are on the page, by what they type.
+const DIGIT_KEYS = '12345670';
+
+// Taps the screen's key that types `key`: "Enter", "Backspace" or a digit.
+export async function tapKey(page, key) {
+  const { x, y } = await centreOf(page, key.length === 1 ? `#keys button:nth-child(${DIGIT_KEYS.indexOf(key) + 1})` : `#keys [data-key="${key}"]`);
+  await page.tap(x, y);
+}

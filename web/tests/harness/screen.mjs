@@ -1,0 +1,139 @@
+// Reading the terminal on the page: its rows as painted, the text a
+// terminal of the game's columns shows, waiting for the rows to change, to
+// show a text or to keep their size, and where things are on the page.
+import { gameTexts } from './texts.mjs';
+
+// What the terminal shows, row by row as painted, with the blanks at the end
+// of each row and the empty rows at the bottom left out.
+export async function screenText(page) {
+  const rows = await page.evaluate(() => Array.from(document.querySelectorAll('.xterm-rows > div'), (div) => div.textContent));
+  return shown(rows.join('\n').replaceAll('\u00a0', ' '), Infinity);
+}
+
+// The cells a character takes on a terminal: two for the wide and full-width
+// East Asian characters the game's texts and the tests use, one for others.
+function cells(character) {
+  return /[\u1100-\u115f\u2e80-\u303e\u3040-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6]/u.test(character) ? 2 : 1;
+}
+
+// A text as a terminal of `columns` columns shows it (the game's own, by
+// default): each line wrapped at the last column, where a wide character
+// that does not fit goes on to the next row. Compared as screenText is.
+export function shown(text, columns = gameTexts().columns) {
+  const rows = [];
+  for (const line of text.split('\n')) {
+    let row = '';
+    let width = 0;
+    for (const character of line) {
+      const wide = cells(character);
+      if (width + wide > columns) {
+        rows.push(row);
+        row = '';
+        width = 0;
+      }
+      row += character;
+      width += wide;
+    }
+    rows.push(row);
+  }
+  return rows
+    .map((row) => row.trimEnd())
+    .join('\n')
+    .replace(/\n+$/, '');
+}
+
+// What the terminal's rows hold now, as one text.
+export function rowsNow(page) {
+  return page.evaluate(() => document.querySelector('.xterm-rows').textContent);
+}
+
+// Does `act` (what a player does: keys, a tap, a drag), then waits until
+// the terminal's rows change from what they were before it.
+export async function untilRowsChange(page, act) {
+  const before = await rowsNow(page);
+  await act();
+  await page.waitFor((shownBefore) => document.querySelector('.xterm-rows').textContent !== shownBefore, before, 5000);
+}
+
+// Waits up to 5 s for the screen to show `text` (as a terminal shows it),
+// and returns what it shows then.
+export async function screenOf(page, text) {
+  const wanted = shown(text);
+  await page
+    .waitFor(
+      (expected) => {
+        const rows = Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replaceAll('\u00a0', ' ').trimEnd());
+        return rows.join('\n').replace(/\n+$/, '') === expected;
+      },
+      wanted,
+      5000,
+    )
+    .catch(() => {});
+  return screenText(page);
+}
+
+// Waits until the terminal's rows have stayed the same for eight frames
+// running: after a scroll, xterm paints the rows over the frames that follow.
+export function steadyRows(page) {
+  return page.evaluate(
+    () =>
+      new Promise((steady) => {
+        const rows = () => document.querySelector('.xterm-rows').textContent;
+        let last = rows();
+        let frames = 0;
+        const frame = () => {
+          const now = rows();
+          frames = now === last ? frames + 1 : 0;
+          last = now;
+          if (frames >= 8) {
+            steady();
+          } else {
+            requestAnimationFrame(frame);
+          }
+        };
+        requestAnimationFrame(frame);
+      }),
+  );
+}
+
+// Waits until the terminal has found its size for the window: its rows the
+// same size for eight frames running (a step of the page's fitting takes up
+// to three: the font's measure, the observer, the step's own frame).
+export function fitted(page) {
+  return page.evaluate(async () => {
+    await document.fonts.ready;
+    const size = () => {
+      const { width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+      return `${width}×${height}`;
+    };
+    let last = size();
+    for (let same = 0; same < 8; ) {
+      await new Promise((frame) => requestAnimationFrame(frame));
+      const now = size();
+      same = now === last ? same + 1 : 0;
+      last = now;
+    }
+  });
+}
+
+// The middle of the first element that `selector` names, in CSS pixels of
+// the page's viewport.
+export function centreOf(page, selector) {
+  return page.evaluate((wanted) => {
+    const box = document.querySelector(wanted).getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  }, selector);
+}
+
+export async function isFocused(page, selector) {
+  return page.evaluate((wanted) => document.activeElement === document.querySelector(wanted), selector);
+}
+
+// Whether the element takes no room on the page (or is not there).
+export function isHidden(page, selector) {
+  return page.evaluate((wanted) => {
+    const element = document.querySelector(wanted);
+    const box = element?.getBoundingClientRect();
+    return element === null || box.width === 0 || box.height === 0 || getComputedStyle(element).visibility === 'hidden';
+  }, selector);
+}
