@@ -220,7 +220,8 @@ TEST(PosixRawTerminal, CrAloneEndsALine)
         out = play::send_until_read(game, "\r");
     }
     EXPECT_EQ(out, play::on_raw_terminal(sjis(text::separator) + sjis(text::menu)));
-    EXPECT_EQ(play::send_until_read(game, "x\r"), play::on_raw_terminal(sjis(text::not_implemented) + sjis(text::menu)));
+    EXPECT_EQ(play::send_until_read(game, "x\r"),
+              play::on_raw_terminal(sjis(text::not_implemented) + sjis(text::menu)));
     EXPECT_EQ(play::send_until_read(game, "3\r"), play::on_raw_terminal(sjis(text::rest) + sjis(text::end_notice)));
     ASSERT_FALSE(game.exited);
     EXPECT_EQ(play::send_until_read(game, "\r"), play::on_raw_terminal(""));

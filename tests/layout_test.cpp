@@ -156,7 +156,7 @@ void PrintTo(const Case& c, std::ostream* out)
 }
 
 class EveryText : public testing::TestWithParam<Case> {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
@@ -243,12 +243,13 @@ TEST(Layout, LineEnds)
         for (const std::size_t width : {std::size_t{0}, std::size_t{82}, std::size_t{200}}) {
             EXPECT_EQ(std::string_view(out, lay_out(entry.text, Form::utf8, {width, Columns::cells, false}, "", out)),
                       entry.text.utf8);
-            EXPECT_EQ(std::string_view(out, lay_out(entry.text, Form::shift_jis,
-                                                    {width, Columns::shift_jis_bytes, false}, "", out)),
+            EXPECT_EQ(std::string_view(
+                          out, lay_out(entry.text, Form::shift_jis, {width, Columns::shift_jis_bytes, false}, "", out)),
                       entry.text.shift_jis);
         }
         for (const std::size_t width : {std::size_t{0}, std::size_t{20}}) {
-            const std::string_view crlf(out, lay_out(entry.text, Form::utf8, {width, Columns::cells, true}, "\r\n", out));
+            const std::string_view crlf(out,
+                                        lay_out(entry.text, Form::utf8, {width, Columns::cells, true}, "\r\n", out));
             EXPECT_TRUE(crlf.starts_with("\r\n"));
             std::string plain;
             for (std::size_t i = 0; i < crlf.size(); ++i) {
@@ -260,7 +261,8 @@ TEST(Layout, LineEnds)
                 }
                 plain += crlf[i];
             }
-            const std::string_view no_cr(out, lay_out(entry.text, Form::utf8, {width, Columns::cells, false}, "\n", out));
+            const std::string_view no_cr(out,
+                                         lay_out(entry.text, Form::utf8, {width, Columns::cells, false}, "\n", out));
             EXPECT_EQ(plain, no_cr);
         }
     }
@@ -276,8 +278,8 @@ TEST(Layout, AnyWidth)
         SCOPED_TRACE(std::string(entry.name));
         for (std::size_t width = 1; width <= 90; ++width) {
             for (const bool crlf : {false, true}) {
-                const std::size_t count = lay_out(entry.text, Form::shift_jis,
-                                                  {width, Columns::shift_jis_bytes, crlf}, "\r\n", out);
+                const std::size_t count =
+                    lay_out(entry.text, Form::shift_jis, {width, Columns::shift_jis_bytes, crlf}, "\r\n", out);
                 ASSERT_LE(count, MOST_LAID_OUT);
                 std::string joined;
                 std::size_t row = 0;

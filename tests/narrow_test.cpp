@@ -53,7 +53,10 @@ std::string letters(std::string_view output, bool utf8)
     std::string kept;
     for (std::size_t at = 0; at < output.size();) {
         const auto lead = static_cast<unsigned char>(output[at]);
-        const std::size_t length = utf8 ? (lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4)
+        const std::size_t length = utf8 ? (lead < 0x80   ? 1
+                                           : lead < 0xE0 ? 2
+                                           : lead < 0xF0 ? 3
+                                                         : 4)
                                         : ((lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0 ? 2 : 1);
         const std::string_view character = output.substr(at, length);
         at += length;
@@ -76,12 +79,9 @@ void PrintTo(const Width& w, std::ostream* out)
 }
 
 const std::vector<Width> widths = {
-    {"80 columns in UTF-8", 80, true},
-    {"60 columns in UTF-8", 60, true},
-    {"40 columns in UTF-8", 40, true},
-    {"20 columns in UTF-8", 20, true},
-    {"80 columns in code page 932", 80, false},
-    {"40 columns in code page 932", 40, false},
+    {"80 columns in UTF-8", 80, true},          {"60 columns in UTF-8", 60, true},
+    {"40 columns in UTF-8", 40, true},          {"20 columns in UTF-8", 20, true},
+    {"80 columns in code page 932", 80, false}, {"40 columns in code page 932", 40, false},
 };
 
 class PosixNarrowTerminal : public testing::TestWithParam<Width> {};
@@ -119,7 +119,8 @@ TEST(PosixNarrowScreen, MenuAtEightyColumns)
     for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
         menu = play::send_until_read(game, "\n");
     }
-    const std::string options = "1.探検に行かせる　2.移動　3.休む　4.合成　5.ステータス　6.エッチする\r\n7.あきらめる\r\n";
+    const std::string options =
+        "1.探検に行かせる　2.移動　3.休む　4.合成　5.ステータス　6.エッチする\r\n7.あきらめる\r\n";
     EXPECT_NE(menu.find(options), std::string::npos) << menu;
 }
 

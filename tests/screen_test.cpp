@@ -63,12 +63,12 @@ const std::vector<Case> cases = {
     {"a terminal at end of input", terminal(), "\n", "", rest, "\n"},
     {"a terminal whose closing wait takes a key", terminal(), "\nx", "", rest, "\n"},
     {"a terminal that does not echo", with_echo(terminal(), {true, false, true}), "\n", "\n", "\n" + rest, "\n"},
-    {"a terminal whose echo of LF does not return",
-     with_echo(terminal({0, Columns::cells, true}), {true, true, false}), "\n", "\n", "\r" + rest_crlf, "\r"},
-    {"a raw terminal that does not echo", with_echo(terminal({0, Columns::cells, true}), {true, false, false}),
-     "\r", "\r", "\r\n" + rest_crlf, "\r\n"},
-    {"a raw terminal that echoes a CR", with_echo(terminal({0, Columns::cells, true}), {true, true, false}), "\r",
+    {"a terminal whose echo of LF does not return", with_echo(terminal({0, Columns::cells, true}), {true, true, false}),
+     "\n", "\n", "\r" + rest_crlf, "\r"},
+    {"a raw terminal that does not echo", with_echo(terminal({0, Columns::cells, true}), {true, false, false}), "\r",
      "\r", "\r\n" + rest_crlf, "\r\n"},
+    {"a raw terminal that echoes a CR", with_echo(terminal({0, Columns::cells, true}), {true, true, false}), "\r", "\r",
+     "\r\n" + rest_crlf, "\r\n"},
     // Nobody types on a pipe: no echo is owed, but the prompt still needs a row.
     {"a terminal fed from a pipe", with_echo(terminal(), {false, false, false}), "\n", "\n", rest, "\n"},
 };

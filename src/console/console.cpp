@@ -144,8 +144,9 @@ void close_console()
         return;
     }
     // Nothing typed since the last text: its last row is the cursor's.
-    const std::string_view after =
-        output.echo.typed && typed_line_end != 0 ? owed_for_typing(output) : output.screen.crlf ? "\r\n" : "\n";
+    const std::string_view after = output.echo.typed && typed_line_end != 0 ? owed_for_typing(output)
+                                   : output.screen.crlf                     ? "\r\n"
+                                                                            : "\n";
     if (!after.empty()) {
 #if defined(_WIN32)
         if (output.form == OutputForm::utf16) {

@@ -167,8 +167,8 @@ Output look_at_output()
     }
     if (input_terminal && tcgetattr(STDIN_FILENO, &modes) == 0) {
         output.echo.typed = true;
-        output.echo.shows_lf = (modes.c_lflag & ECHO) != 0 ||
-                               ((modes.c_lflag & ECHONL) != 0 && (modes.c_lflag & ICANON) != 0);
+        output.echo.shows_lf =
+            (modes.c_lflag & ECHO) != 0 || ((modes.c_lflag & ECHONL) != 0 && (modes.c_lflag & ICANON) != 0);
         output.echo.lf_returns = (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
     }
     return output;

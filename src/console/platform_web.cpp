@@ -22,7 +22,7 @@ EM_JS(void, hand_text_to_page, (const char* bytes, std::size_t length),
 // The terminal's width in columns, as the page has it now.
 EM_JS(std::size_t, page_columns, (), {
     const columns = Module["columns"];
-    return typeof columns === "function" ? columns() : 0;
+    return typeof columns == = "function" ? columns() : 0;
 });
 
 // Suspends the game until the page has input for it.
