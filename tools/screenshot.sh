@@ -2,9 +2,10 @@
 # Makes the README's pictures of the game as a player on a UTF-8 terminal
 # sees it: xterm under Xvfb with a Japanese font, the game in tmux inside it
 # (so that this script can type), each screen captured with ImageMagick.
-# Needs: xvfb xterm fonts-vlgothic tmux imagemagick.
+# Needs the pictures group of .ci/packages.
 # Usage: tools/screenshot.sh GAME [OUTPUT_DIR]   (default docs/)
 set -euo pipefail
+"$(dirname "$0")/packages.sh" --need screenshot pictures
 game=$(realpath "$1")
 out=${2:-"$(dirname "$0")/../docs"}
 keys="$(dirname "$0")/../tests/transcripts/full_run.keys"
