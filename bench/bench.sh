@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Measures one scripted run of the game (the standard run of
-# tests/transcripts/full_run.keys: Enter at every wait, "3", Enter) beside the
-# baseline, the least any program can do for the same run, and
-# the same run on a UTF-8 terminal beside the run on a pipe, and prints the
-# figures with their goals. Fails only on facts that do not depend on the
-# machine: a heap allocation, more writes than texts, or a text converter
-# linked into the game.
+# Measures one scripted run of the game (the standard run, typed from
+# tests/transcripts/full_run.keys) beside the baseline, the least any program
+# can do for the same run, and the same run on a UTF-8 terminal beside the run
+# on a pipe, and prints the figures with their goals. Fails only on facts that
+# do not depend on the machine: a heap allocation, more writes than texts, or
+# a text converter linked into the game; and when a run or a wait takes longer
+# than its bound, saying which.
 # Usage: bench/bench.sh GAME BASELINE TEXTS_JSON   (CXX: the compiler, for
 # the system's own number of the read call)
 set -euo pipefail
+# (A failure inside $(...) fails the command that uses it.)
+shopt -s inherit_errexit
 game=$1
 baseline=$2
 texts_json=$3
@@ -17,44 +19,93 @@ trap 'rm -rf "$work"' EXIT
 
 script="$(dirname "$0")/../tests/transcripts/full_run.keys"
 terminal="$(dirname "$0")/on_terminal.py"
-# The number of texts the standard run writes, one write each: every page, and
-# these around them.
+"$(dirname "$0")/../tools/packages.sh" --need bench bench
+# The number of texts the standard run writes, one write each: every page,
+# these around them, and the answer to the one action it chooses.
 texts=$(python3 - "$texts_json" <<'COUNT'
 import json, sys
 texts = json.load(open(sys.argv[1]))["texts"]
-around = ["TITLE_SCREEN", "SEPARATOR_LINE", "MENU_HEADLINE", "MENU_OPTIONS", "ANSWER_REST", "END_NOTICE"]
+around = ["TITLE_SCREEN", "SEPARATOR_LINE", "MENU_HEADLINE", "MENU_OPTIONS", "END_NOTICE"]
 assert all(name in texts for name in around)
-print(len(texts["PROLOGUE_PAGES"]) + len(around))
+print(len(texts["PROLOGUE_PAGES"]) + len(around) + 1)
 COUNT
 )
 # What /proc/PID/syscall starts with while the program sleeps in read(0, ...).
 read_call=$(printf '#include <sys/syscall.h>\nSYS_read\n' | "${CXX:-c++}" -E -P -x c++ - | tail -n 1)
 asleep_in_read="$read_call 0x0 "
 runs=7
+# Every run and every wait below fails, saying what it waited for, after this
+# many seconds: a whole run under valgrind takes a few.
+bound=60
+
+# await WHAT COMMAND...: runs COMMAND every 10 ms until it succeeds, or fails
+# saying that WHAT never came.
+await() {
+  local what=$1 deadline=$((SECONDS + bound))
+  shift
+  until "$@"; do
+    if ((SECONDS >= deadline)); then
+      echo "bench: $what: not within $bound s" >&2
+      return 1
+    fi
+    sleep 0.01
+  done
+}
+
+# bounded COMMAND...: runs COMMAND, and stops it after the bound.
+bounded() {
+  local status=0
+  timeout "$bound" "$@" || status=$?
+  if ((status == 124)); then echo "bench: $*: not done within $bound s" >&2; fi
+  return "$status"
+}
 
 # Runs a command with the script as its input: "on pipe COMMAND..." on
 # pipes, "on terminal COMMAND..." on a UTF-8 pseudo-terminal.
 on() {
   local where=$1
   shift
-  if [[ $where == terminal ]]; then python3 "$terminal" "$@"; else "$@"; fi <"$script"
+  if [[ $where == terminal ]]; then
+    python3 "$terminal" --within "$bound" "$@"
+  else
+    bounded "$@"
+  fi <"$script"
 }
 
 # Each measure: WHERE PROGRAM.
 instructions() {
-  on "$1" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$2" 2>&1 >/dev/null |
-    awk '/Collected :/ { print $NF }'
+  on "$1" valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/report" "$2" >/dev/null
+  awk '/Collected :/ { print $NF }' "$work/report"
 }
 
 allocations() {
-  on "$1" valgrind --tool=memcheck "$2" 2>&1 >/dev/null |
-    awk '/total heap usage:/ { for (i = 1; i <= NF; i++) if ($i == "allocs,") print $(i - 1) }'
+  on "$1" valgrind --tool=memcheck --log-file="$work/report" "$2" >/dev/null
+  awk '/total heap usage:/ { for (i = 1; i <= NF; i++) if ($i == "allocs,") print $(i - 1) }' "$work/report"
 }
 
 writes() {
   on "$1" strace -e trace=write -o "$work/trace" "$2" >/dev/null
   grep -c '^write(1,' "$work/trace"
 }
+
+# Whether PID sleeps in read(0, ...).
+# shellcheck disable=SC2317 # called through await
+asleep() {
+  local call
+  call=$(cat "/proc/$1/syscall" 2>/dev/null) || return 1
+  [[ $call == "$asleep_in_read"* ]]
+}
+# Whether PID, a child of this shell, has exited (gone, or a zombie until
+# the shell reaps it).
+# shellcheck disable=SC2317 # called through await
+exited() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  [[ ${stat##*) } == Z* ]]
+}
+# Whether the file has SIZE bytes and PID sleeps in read(0, ...).
+# shellcheck disable=SC2317 # called through await
+written_and_asleep() { [[ $(stat -c %s "$1") == "$2" ]] && asleep "$3"; }
 
 # Peak resident memory (VmHWM) in KiB, read while the program waits for the
 # last Enter: at exit the kernel's figure would also count this shell.
@@ -64,16 +115,17 @@ peak_once() {
   mkfifo "$fifo"
   "$1" <"$fifo" >"$out" &
   pid=$!
-  exec 7>"$fifo"
+  # (Opened for reading too, so that the open never waits for the program's.)
+  exec 7<>"$fifo"
   head -c -1 "$script" >&7
   # Done when the whole output but nothing of the last Enter is there, and
   # the program sleeps in read(0).
-  until [[ $(stat -c %s "$out") == "$expected_size" && $(cat "/proc/$pid/syscall" 2>/dev/null) == "$asleep_in_read"* ]]; do
-    sleep 0.01
-  done
+  await "$1 to write its whole run and wait for the last Enter" written_and_asleep "$out" "$expected_size" "$pid" ||
+    { kill "$pid"; exit 1; }
   hwm=$(awk '/VmHWM:/ { print $2 }' "/proc/$pid/status")
   printf '\n' >&7
   exec 7>&-
+  await "$1 to exit after the last Enter" exited "$pid" || { kill "$pid"; exit 1; }
   wait "$pid"
   echo "$hwm"
 }
@@ -91,25 +143,37 @@ waiting_cpu() {
   mkfifo "$fifo"
   "$1" <"$fifo" >/dev/null &
   pid=$!
-  exec 8>"$fifo"
-  until [[ $(cat "/proc/$pid/syscall" 2>/dev/null) == "$asleep_in_read"* ]]; do sleep 0.01; done
+  exec 8<>"$fifo"
+  await "$1 to wait at the title screen" asleep "$pid" || { kill "$pid"; exit 1; }
   before=$(awk '{ print $1 }' "/proc/$pid/schedstat")
   sleep 1
   after=$(awk '{ print $1 }' "/proc/$pid/schedstat")
   exec 8>&-
-  wait "$pid"
+  await "$1 to exit at the end of its input" exited "$pid" || { kill "$pid"; exit 1; }
+  # (How a run cut short at the title ends does not matter here.)
+  wait "$pid" || true
   echo $((after - before))
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-expected_size=$("$baseline" <"$script" | wc -c)
-gi=$(instructions pipe "$game") bi=$(instructions pipe "$baseline")
-ga=$(allocations pipe "$game") ba=$(allocations pipe "$baseline")
-gp=$(peak_median "$game") bp=$(peak_median "$baseline")
-gw=$(writes pipe "$game") bw=$(writes pipe "$baseline")
-ti=$(instructions terminal "$game") ta=$(allocations terminal "$game") tw=$(writes terminal "$game")
-gc=$(waiting_cpu "$game") bc=$(waiting_cpu "$baseline")
+bounded "$baseline" <"$script" >"$work/baseline.out" ||
+  { echo "bench: the baseline cannot do the run of $script"; exit 1; }
+expected_size=$(stat -c %s "$work/baseline.out")
+# (One measure a line: a failure in any stops the bench.)
+gi=$(instructions pipe "$game")
+bi=$(instructions pipe "$baseline")
+ga=$(allocations pipe "$game")
+ba=$(allocations pipe "$baseline")
+gp=$(peak_median "$game")
+bp=$(peak_median "$baseline")
+gw=$(writes pipe "$game")
+bw=$(writes pipe "$baseline")
+ti=$(instructions terminal "$game")
+ta=$(allocations terminal "$game")
+tw=$(writes terminal "$game")
+gc=$(waiting_cpu "$game")
+bc=$(waiting_cpu "$baseline")
 strip -o "$work/game" "$game"
 strip -o "$work/baseline" "$baseline"
 gs=$(stat -c %s "$work/game") bs=$(stat -c %s "$work/baseline")
@@ -119,22 +183,22 @@ while read -r _ size _ name; do
   if [[ $name == TYPED_* ]]; then table=$((table + 16#$size)); fi
 done < <(nm -S --defined-only "$game")
 
-fmt='| %-34s | %12s | %12s | %7s | %-26s |\n'
-printf "$fmt" "figure" "game" "baseline" "ratio" "goal"
-printf "$fmt" "----------------------------------" "------------" "------------" "-------" "--------------------------"
-printf "$fmt" "instructions (callgrind)" "$gi" "$bi" "$(ratio "$gi" "$bi")" "at most 1.10 x baseline"
-printf "$fmt" "heap allocations (memcheck)" "$ga" "$ba" "" "none; at most baseline"
-printf "$fmt" "peak resident memory, KiB (median)" "$gp" "$bp" "$(ratio "$gp" "$bp")" "at most 1.10 x baseline"
-printf "$fmt" "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
-printf "$fmt" "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
-printf "$fmt" "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
-printf "$fmt" "  of which typed forms, bytes" "$table" "" "" "(shown)"
+row() { printf '| %-34s | %12s | %12s | %7s | %-26s |\n' "$@"; }
+row "figure" "game" "baseline" "ratio" "goal"
+row "----------------------------------" "------------" "------------" "-------" "--------------------------"
+row "instructions (callgrind)" "$gi" "$bi" "$(ratio "$gi" "$bi")" "at most 1.10 x baseline"
+row "heap allocations (memcheck)" "$ga" "$ba" "" "none; at most baseline"
+row "peak resident memory, KiB (median)" "$gp" "$bp" "$(ratio "$gp" "$bp")" "at most 1.10 x baseline"
+row "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
+row "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
+row "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
+row "  of which typed forms, bytes" "$table" "" "" "(shown)"
 echo
-printf "$fmt" "the game on" "UTF-8 tty" "pipe" "ratio" "goal"
-printf "$fmt" "----------------------------------" "------------" "------------" "-------" "--------------------------"
-printf "$fmt" "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most 1.05 x pipe"
-printf "$fmt" "heap allocations (memcheck)" "$ta" "$ga" "" "none"
-printf "$fmt" "write calls on stdout (strace)" "$tw" "$gw" "" "one per text: $texts"
+row "the game on" "UTF-8 tty" "pipe" "ratio" "goal"
+row "----------------------------------" "------------" "------------" "-------" "--------------------------"
+row "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most 1.05 x pipe"
+row "heap allocations (memcheck)" "$ta" "$ga" "" "none"
+row "write calls on stdout (strace)" "$tw" "$gw" "" "one per text: $texts"
 
 failed=0
 if ((ga > 0)); then echo "FAIL: the game allocated on the heap ($ga allocations)"; failed=1; fi

@@ -2,17 +2,28 @@
 """Runs a command with its standard input and output on a new pseudo-terminal
 whose locale is C.UTF-8, types this script's standard input into it, and
 copies what the terminal shows to standard output. Standard error stays this
-script's own, so a tool such as valgrind can report there.
+script's own, so a tool such as valgrind can report there. With --within,
+a command still running after that many seconds is stopped, and this script
+fails saying so.
 
-    on_terminal.py COMMAND [ARGUMENT...] <typed >shown
+    on_terminal.py [--within SECONDS] COMMAND [ARGUMENT...] <typed >shown
 """
 
 import os
+import select
+import signal
 import subprocess
 import sys
+import time
 
 
-def main(command):
+def main(arguments):
+    within = None
+    if arguments[:1] == ["--within"]:
+        within = float(arguments[1])
+        arguments = arguments[2:]
+    command = arguments
+    deadline = None if within is None else time.monotonic() + within
     typed = sys.stdin.buffer.read()
     master, slave = os.openpty()
     environment = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_CTYPE", "LANG")}
@@ -22,7 +33,23 @@ def main(command):
     # The terminal holds the typed lines until the program reads them.
     os.write(master, typed)
     shown = bytearray()
+
+    def left():
+        return None if deadline is None else max(0.0, deadline - time.monotonic())
+
+    def give_up():
+        # The command leads a session of its own: stop all of it.
+        try:
+            os.killpg(child.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        child.wait()
+        sys.stderr.write(f"on_terminal: {' '.join(command)}: not done within {within:g} s\n")
+        return 1
+
     while True:
+        if deadline is not None and not select.select([master], [], [], left())[0]:
+            return give_up()
         try:
             chunk = os.read(master, 65536)
         except OSError:  # EIO: the program and every copy of the terminal are gone
@@ -31,7 +58,10 @@ def main(command):
             break
         shown += chunk
     sys.stdout.buffer.write(shown)
-    return child.wait()
+    try:
+        return child.wait(timeout=left())
+    except subprocess.TimeoutExpired:
+        return give_up()
 
 
 if __name__ == "__main__":

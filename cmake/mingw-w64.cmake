@@ -1,11 +1,13 @@
-# Cross-compiles the game for 64-bit Windows with MinGW-w64 (the POSIX-threads
-# variant; the win32 one lacks threads), linked statically so that the .exe
-# needs no DLLs beside it.
+# Cross-compiles the game for 64-bit Windows with MinGW-w64, linked
+# statically so that the .exe needs no DLLs beside it. The game runs on one
+# thread and starts none, so MinGW-w64's two thread models (win32, and POSIX
+# through winpthreads) compile it to the same code; it takes the win32 one,
+# whose threads are Windows' own and need no library of their own.
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it with lintian, installs it, plays one
 # scripted run of the installed game, checks its man page, and removes it.
-# Runs as root (dpkg -i). Usage: tools/package_check.sh
+# Runs as root (dpkg -i). Needs the build and package groups of .ci/packages.
+# Usage: tools/package_check.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/packages.sh" --need package_check build package
 build="$root/build-pkg"
 rm -rf "$build"
 cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null

@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # Builds the web page as the README says, in build-web, runs its browser
 # tests in Chromium, Firefox and WebKit (the engines side by side), and then
-# its benchmark: the page's size and time to the title screen. Needs
-# emscripten, npm, chromium, firefox-esr, webkit2gtk-driver, xvfb and
-# fonts-vlgothic.
+# its benchmark: the page's size and time to the title screen. Needs the
+# build and web groups of .ci/packages, with Node.js as new as it says.
 # Usage: tools/web_check.sh (from anywhere)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The browser driver that the tests use needs Node.js 20 or later.
-node_major=$(node -p 'process.versions.node.split(".")[0]')
-if ((node_major < 20)); then
-  echo "web: the page's tests need Node.js 20 or later; this machine has $(node --version)"
-  exit 1
-fi
+tools/packages.sh --need web_check build web
+tools/packages.sh --need-node web_check
 rm -rf build-web
 
 # (set -e does not stop at a failure inside an && list, hence the exits.)
