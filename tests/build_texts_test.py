@@ -253,9 +253,9 @@ class RowBreaks(unittest.TestCase):
         """The line with "/" before each character where a row may start."""
         entry = build_texts.Entry("t.texts", 1, "T", None, None, spaces_only)
         entry.lines.append((2, line, False))
-        classes = build_texts.layout_classes(entry, self.rules)
-        return "".join(("/" if value & build_texts.CLASS_ROW_MAY_START else "") + character
-                       for character, value in zip(line, classes))
+        places = build_texts.layout_places(entry, self.rules)
+        return "".join(("/" if marks & build_texts.MARK_ROW_MAY_START else "") + character
+                       for character, (_, _, _, marks) in zip(line, places))
 
     def test_where_rows_may_start(self):
         """Pins: never before closing punctuation, small kana or the
@@ -280,18 +280,25 @@ class RowBreaks(unittest.TestCase):
     def test_a_text_that_breaks_only_at_its_spaces(self):
         self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1.探検/　2.移動")
 
-    def test_what_each_class_says_of_its_character(self):
-        """Pins: each class holds the character's UTF-8 length, whether it is
-        two bytes in Shift_JIS and whether it takes two cells; a line break
-        is a class of its own."""
+    def test_what_each_place_counts(self):
+        """Pins: a place counts, from the start of its line, the columns in
+        cells (two for a wide character) and in Shift_JIS bytes, and the
+        UTF-8 bytes, before it; a line break and the text's end are places
+        that end a line."""
         entry = build_texts.Entry("t.texts", 1, "T", None, None)
-        entry.lines += [(2, "aｱα字", True), (3, "", False)]
-        self.assertEqual(build_texts.layout_classes(entry, self.rules), [
-            0x00,
-            0x02 | build_texts.CLASS_ROW_MAY_START,  # ｱ: three bytes of UTF-8, one of Shift_JIS, one cell
-            0x01 | build_texts.CLASS_SHIFT_JIS_PAIR | build_texts.CLASS_ROW_MAY_START,  # α: one cell
-            0x02 | build_texts.CLASS_SHIFT_JIS_PAIR | build_texts.CLASS_WIDE | build_texts.CLASS_ROW_MAY_START,
-            build_texts.CLASS_LINE_END,
+        entry.lines += [(2, "aｱα字 b", True), (3, "c", False)]
+        may_start, space, line_end = (build_texts.MARK_ROW_MAY_START, build_texts.MARK_SPACE,
+                                      build_texts.MARK_LINE_END)
+        self.assertEqual(build_texts.layout_places(entry, self.rules), [
+            (0, 0, 0, 0),  # a
+            (1, 1, 1, may_start),  # ｱ: one cell, one byte, three of UTF-8
+            (2, 2, 4, may_start),  # α: one cell, two bytes, two of UTF-8
+            (3, 4, 6, may_start),  # 字: two cells
+            (5, 6, 9, may_start | space),
+            (6, 7, 10, 0),  # b, right after the space
+            (7, 8, 11, line_end),
+            (0, 0, 0, 0),  # c
+            (1, 1, 1, line_end),  # the text's end
         ])
 
     def test_faults_in_the_table_stop_the_build(self):

@@ -12,6 +12,7 @@ std::size_t delivered = 0;
 std::size_t calls = 0;
 InputForm form = InputForm::code_page_932;
 Output output{};
+bool screen = false;
 std::vector<std::string> shown_units;
 
 }  // namespace
@@ -35,9 +36,10 @@ void set_input_form(InputForm typed)
     form = typed;
 }
 
-void set_output(const Output& given)
+void set_output(const Output& given, bool on_screen)
 {
     output = given;
+    screen = on_screen;
     shown_units.clear();
 }
 
@@ -48,9 +50,9 @@ std::vector<std::string>& shown()
 
 }  // namespace fake
 
-InputForm open_platform()
+Streams open_platform()
 {
-    return form;
+    return {form, OutputForm::shift_jis, screen};
 }
 
 std::size_t read_input(char* buffer, std::size_t size)

@@ -84,7 +84,9 @@ TEST_P(ScreenOutputs, OweWhatTheEchoLeftOut)
     const Case& c = GetParam();
     const std::string report = in_child([&] {
         fake::set_input({c.typed});
-        fake::set_output(c.output);
+        // A pipe is no screen; each terminal is one.
+        fake::set_output(c.output, c.output.ends_on_fresh_row);
+        open_console();
         wait_key();
         write_text(ANSWER_REST);
         std::vector<std::string> shown = fake::shown();
@@ -110,7 +112,8 @@ TEST(Screens, OwedOnceToTheFirstTextAfterTyping)
 {
     const std::string report = in_child([] {
         fake::set_input({"a\n"});
-        fake::set_output(with_echo(terminal(), {true, false, true}));
+        fake::set_output(with_echo(terminal(), {true, false, true}), true);
+        open_console();
         wait_key();
         write_text(ANSWER_REST);
         wait_key();
@@ -130,7 +133,8 @@ TEST(Screens, NarrowTerminalGetsRows)
 {
     const std::string report = in_child([] {
         fake::set_input({});
-        fake::set_output(terminal({80, Columns::shift_jis_bytes, false}));
+        fake::set_output(terminal({80, Columns::shift_jis_bytes, false}), true);
+        open_console();
         write_text(MENU_OPTIONS);
         return fake::shown().front();
     });

@@ -220,15 +220,10 @@ def read_break_rules(path):
     return rules
 
 
-# The layout class of a character, one byte for each character of a text, in
-# order: what the game needs to break a line into rows without reading the
-# characters themselves.
-CLASS_UTF8_EXTRA = 0x03  # its UTF-8 bytes, less one
-CLASS_SHIFT_JIS_PAIR = 0x04  # two bytes in Shift_JIS (else one)
-CLASS_WIDE = 0x08  # two columns on a terminal that counts cells (else one)
-CLASS_ROW_MAY_START = 0x10  # a row may start here
-CLASS_SPACE = 0x20  # a space, dropped where a row breaks at it
-CLASS_LINE_END = 0x40  # the line break that ends a line
+# What a row may do at a place of a text, as the place's marks say.
+MARK_ROW_MAY_START = 0x01  # a row may start at the character here
+MARK_SPACE = 0x02  # the character here is a space, dropped where a row breaks at it
+MARK_LINE_END = 0x04  # a line ends here: at its line break, or at the text's end
 
 
 def is_ascii_word(character):
@@ -248,27 +243,30 @@ def may_start_row(before, character, rules, spaces_only):
     return not (before == character and character in rules.inseparable)
 
 
-def layout_classes(entry, rules):
-    """The layout class of each character of the text."""
-    classes = []
+def layout_places(entry, rules):
+    """The place before each character of the text, and one at its end:
+    (columns in cells, columns in Shift_JIS bytes, UTF-8 bytes) from the
+    start of the place's line, and the place's marks. The Shift_JIS bytes
+    are also the place's offset in the line's Shift_JIS form."""
+    places = []
+    cells_before = bytes_before = utf8_before = 0
     before = None
     for character in entry.value():
         if character == "\n":
-            classes.append(CLASS_LINE_END)
+            places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
+            cells_before = bytes_before = utf8_before = 0
             before = None
             continue
-        value = len(character.encode("utf-8")) - 1
-        if len(shift_jis(character)) == 2:
-            value |= CLASS_SHIFT_JIS_PAIR
-        if cells(character) == 2:
-            value |= CLASS_WIDE
-        if character in rules.spaces:
-            value |= CLASS_SPACE
+        marks = MARK_SPACE if character in rules.spaces else 0
         if before is not None and may_start_row(before, character, rules, entry.spaces_only):
-            value |= CLASS_ROW_MAY_START
-        classes.append(value)
+            marks |= MARK_ROW_MAY_START
+        places.append((cells_before, bytes_before, utf8_before, marks))
+        cells_before += cells(character)
+        bytes_before += len(shift_jis(character))
+        utf8_before += len(character.encode("utf-8"))
         before = character
-    return classes
+    places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
+    return places
 
 
 def widest(entry, measure):
@@ -395,9 +393,9 @@ def wide_literal(text, indent):
     return f"\n{indent}".join(literals)
 
 
-def definition(entry, indent, classes):
+def definition(entry, indent, name):
     """The C++ initializer of one text, its lines indented by `indent`;
-    `classes` names the array of its characters' layout classes."""
+    `name` names the arrays of its places and its lines' ends."""
     value = entry.value()
     encoded = b"".join(shift_jis(character) for character in value)
     utf8 = value.encode("utf-8")
@@ -410,17 +408,27 @@ def definition(entry, indent, classes):
         "#if defined(_WIN32)\n"
         f"{inner}{{{wide_literal(value, inner + ' ')},\n{inner} {units}}},\n"
         "#endif\n"
-        f"{inner}{classes},\n"
+        f"{inner}{name}_PLACES,\n"
+        f"{inner}{name}_LINE_ENDS,\n"
         f"{inner}{widest(entry, cells)},\n"
         f"{inner}{widest(entry, shift_jis_bytes)},\n"
         f"{indent}}}"
     )
 
 
-def classes_array(name, entry, rules):
-    """The definition of the array of a text's layout classes, 16 to a line."""
-    values = layout_classes(entry, rules)
-    return (f"const std::uint8_t {name}[{len(values)}] = {{\n{array_lines(values, 2, 16)}\n}};\n")
+def places_arrays(name, entry, rules):
+    """The definitions of the arrays of a text's places and of its lines'
+    ends (the index of the place where each line ends)."""
+    places = layout_places(entry, rules)
+    for cells_before, bytes_before, utf8_before, _ in places:
+        if max(cells_before, bytes_before, utf8_before) > 0xFF:
+            raise TextError(entry.path, entry.line, f"{entry.label()}: a line is longer than a place can count (255)")
+    ends = [index for index, (_, _, _, marks) in enumerate(places) if marks & MARK_LINE_END]
+    rows = []
+    for at in range(0, len(places), 6):
+        rows.append("    " + " ".join(f"{{{c}, {b}, {u}, {m}}}," for c, b, u, m in places[at : at + 6]))
+    return (f"const Place {name}_PLACES[{len(places)}] = {{\n" + "\n".join(rows) + "\n};\n"
+            f"const std::uint16_t {name}_LINE_ENDS[{len(ends)}] = {{{', '.join(str(end) for end in ends)}}};\n")
 
 
 def ascii_only(text):
@@ -447,51 +455,52 @@ def generate(paths, include, singles, tables, rules):
     """Returns the header and the source for the texts of one module."""
     header = [banner(paths), "#pragma once\n\n", '#include "console/text.h"\n\n']
     source = [banner(paths), f'#include "{include}"\n\n#include <cstdint>\n\nnamespace {{\n\n']
-    # Each text's layout classes, in an array of its own, for the texts below.
-    arrays = {}
+    # Each text's places and lines' ends, in arrays of their own, named after
+    # the text, for the texts below.
+    names = {}
     for name, entry in singles.items():
-        arrays[id(entry)] = f"{name}_CLASSES"
+        names[id(entry)] = name
     for name, entries in tables.items():
         for position, entry in enumerate(entries):
-            arrays[id(entry)] = f"{name}_{position}_CLASSES"
+            names[id(entry)] = f"{name}_{position}"
     for entry in [*singles.values(), *(e for entries in tables.values() for e in entries)]:
-        source.append(classes_array(arrays[id(entry)], entry, rules))
+        source.append(places_arrays(names[id(entry)], entry, rules))
     source.append("\n}  // namespace\n")
+
+    def text(entry, indent):
+        return definition(entry, indent, names[id(entry)])
+
     for name, entry in singles.items():
         header.append(f"extern const Text {name};\n")
-        source.append(f"\n{place_comment(entry, '')}const Text {name} = "
-                      f"{definition(entry, '', arrays[id(entry)])};\n")
+        source.append(f"\n{place_comment(entry, '')}const Text {name} = {text(entry, '')};\n")
     for name, entries in tables.items():
         header.append(f"extern const Text {name}[{len(entries)}];\n")
         source.append(f"\nconst Text {name}[{len(entries)}] = {{\n")
         for entry in entries:
-            source.append(f"{place_comment(entry, '    ')}    {definition(entry, '    ', arrays[id(entry)])},\n")
+            source.append(f"{place_comment(entry, '    ')}    {text(entry, '    ')},\n")
         source.append("};\n")
     return "".join(header), "".join(source)
 
 
 def generate_layout(rules, modules):
-    """Returns the header of the layout's rules: the bits of a layout class,
-    the limits of the rule against a short last row, and the most code units
+    """Returns the header of the layout's rules: the marks of a place, the
+    limits of the rule against a short last row, and the most code units
     a laid-out text can take."""
     entries = [entry for _, _, singles, tables in modules
                for entry in [*singles.values(), *(e for es in tables.values() for e in es)]]
     constants = [
-        ("UTF8_EXTRA", CLASS_UTF8_EXTRA, "its UTF-8 bytes, less one"),
-        ("SHIFT_JIS_PAIR", CLASS_SHIFT_JIS_PAIR, "two bytes in Shift_JIS (else one)"),
-        ("WIDE", CLASS_WIDE, "two columns where a terminal counts cells (else one)"),
-        ("ROW_MAY_START", CLASS_ROW_MAY_START, "a row may start at this character"),
-        ("SPACE", CLASS_SPACE, "a space, dropped where a row breaks at it"),
-        ("LINE_END", CLASS_LINE_END, "the line break that ends a line"),
+        ("ROW_MAY_START", MARK_ROW_MAY_START, "a row may start at the character here"),
+        ("SPACE", MARK_SPACE, "the character here is a space, dropped where a row breaks at it"),
+        ("LINE_END", MARK_LINE_END, "a line ends here: at its line break, or at the text's end"),
     ]
     lines = [
         "// Generated by tools/build_texts.py from the table of break rules: how a\n"
-        "// text's layout classes are read, and the limits of a laid-out row. Edit\n"
-        "// the table or the generator, not this.\n",
+        "// text's places are read, and the limits of a laid-out row. Edit the table\n"
+        "// or the generator, not this.\n",
         "#pragma once\n\n#include <cstddef>\n#include <cstdint>\n\n",
-        "// The bits of a character's layout class (Text::classes).\n",
+        "// The marks of a place (Place::marks).\n",
     ]
-    lines.extend(f"// {comment}\ninline constexpr std::uint8_t CLASS_{name} = 0x{value:02x};\n"
+    lines.extend(f"// {comment}\ninline constexpr std::uint8_t MARK_{name} = 0x{value:02x};\n"
                  for name, value, comment in constants)
     lines.append(
         "\n// A line's last row narrower than this, in columns, is made wider by\n"

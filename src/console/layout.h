@@ -34,7 +34,11 @@ enum class Form { shift_jis, utf8 };
 
 // Does the text need laying out on this screen? Not where every line fits,
 // nor where nothing is known of the screen.
-bool needs_layout(const Text& text, const Screen& screen);
+inline bool needs_layout(const Text& text, const Screen& screen)
+{
+    const std::size_t widest = screen.columns == Columns::cells ? text.widest_cells : text.widest_bytes;
+    return screen.width != 0 && widest > screen.width;
+}
 
 // Writes `before` (line ends owed to the screen: ASCII) and then the text in
 // `form` into `out`, which holds MOST_LAID_OUT units (console/

@@ -50,11 +50,21 @@ struct Echo {
     bool lf_returns = true;
 };
 
-// What standard output is, as read afresh before each text.
+// What the standard streams are, as the platform finds them at the start.
+struct Streams {
+    InputForm input = InputForm::code_page_932;
+    OutputForm output = OutputForm::shift_jis;
+    // Standard output is a screen (a terminal, the page), whose size and
+    // modes are read before each text; else a pipe or a file, which gets
+    // the texts as they are.
+    bool screen = false;
+};
+
+// What a screen is now, as read afresh before each text: a terminal's size
+// and modes may change between two texts.
 struct Output {
-    OutputForm form = OutputForm::shift_jis;
     // Where the texts are laid out for a width, and line ends written as CR
-    // LF; all zero for a pipe or a file, which get the texts as they are.
+    // LF.
     Screen screen{};
     Echo echo{};
     // A shell's prompt comes after the run on this screen, so the run ends
@@ -62,13 +72,11 @@ struct Output {
     bool ends_on_fresh_row = false;
 };
 
-// Readies the standard streams, picks the form the texts are shown in, and
-// returns the form that typed input arrives in. Called once, before anything
-// else.
-InputForm open_platform();
+// Readies the standard streams and says what they are. Called once, before
+// anything else.
+Streams open_platform();
 
-// What standard output is now: its form is fixed when the platform opens,
-// but a terminal's size and modes may change between two texts.
+// What the screen is now; only asked where open_platform found one.
 Output look_at_output();
 
 // Waits until input arrives, then copies up to `size` bytes of it, in the
@@ -76,8 +84,8 @@ Output look_at_output();
 // input or on a read error.
 std::size_t read_input(char* buffer, std::size_t size);
 
-// Shows `units` of the form that look_at_output names, in full, as one
-// write; a failure is ignored.
+// Shows `units` of the form that open_platform named, in full, as one write;
+// a failure is ignored.
 void show_units(std::string_view units);
 #if defined(_WIN32)
 void show_units(std::wstring_view units);

@@ -32,11 +32,11 @@ EM_ASYNC_JS(std::size_t, take_input_from_page, (char* buffer, std::size_t size),
     return input.length;
 });
 
-InputForm open_platform()
+Streams open_platform()
 {
     // A page has no streams to ready, and its terminal always shows and
     // types UTF-8.
-    return InputForm::utf8;
+    return {InputForm::utf8, OutputForm::utf8, true};
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -48,7 +48,6 @@ Output look_at_output()
 {
     // The page's line editor echoes every line end as a terminal does.
     Output output;
-    output.form = OutputForm::utf8;
     output.screen.width = page_columns();
     output.echo.typed = true;
     return output;

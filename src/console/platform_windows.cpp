@@ -67,18 +67,21 @@ std::size_t read_keyboard(char* buffer, std::size_t size)
 
 }  // namespace
 
-InputForm open_platform()
+Streams open_platform()
 {
+    Streams streams;
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (is_console(output)) {
         console = output;
+        streams.output = OutputForm::utf16;
+        streams.screen = true;
     }
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (is_console(input)) {
         keyboard = input;
-        return InputForm::utf16;
+        streams.input = InputForm::utf16;
     }
-    return InputForm::code_page_932;
+    return streams;
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -93,10 +96,6 @@ std::size_t read_input(char* buffer, std::size_t size)
 Output look_at_output()
 {
     Output output;
-    if (console == nullptr) {
-        return output;
-    }
-    output.form = OutputForm::utf16;
     output.ends_on_fresh_row = true;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(console, &info) != 0 && info.srWindow.Right > info.srWindow.Left) {
