@@ -11,6 +11,11 @@
 set -euo pipefail
 # (A failure inside $(...) fails the command that uses it.)
 shopt -s inherit_errexit
+# Every run gets the environment that the terminal runs get, so that what
+# the figures compare is the programs' own work: the C library's start reads
+# the whole environment.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 game=$1
 baseline=$2
 texts_json=$3
@@ -60,16 +65,19 @@ bounded() {
   return "$status"
 }
 
-# Runs a command with the script as its input: "on pipe COMMAND..." on
-# pipes, "on terminal COMMAND..." on a UTF-8 pseudo-terminal.
+# Runs a command with the script as its input, all in one environment:
+# "on pipe COMMAND..." on pipes, "on terminal COMMAND..." on a UTF-8
+# pseudo-terminal that tells no width, "on 80 COMMAND..." on one 80 columns
+# wide, the size most terminal windows open at, where the menu's option line
+# and one page are laid out in rows.
 on() {
   local where=$1
   shift
-  if [[ $where == terminal ]]; then
-    python3 "$terminal" --within "$bound" "$@"
-  else
-    bounded "$@"
-  fi <"$script"
+  case $where in
+    pipe) python3 "$terminal" --within "$bound" --pipe "$@" ;;
+    terminal) python3 "$terminal" --within "$bound" "$@" ;;
+    80) python3 "$terminal" --within "$bound" --columns 80 "$@" ;;
+  esac <"$script"
 }
 
 # Each measure: WHERE PROGRAM.
@@ -172,6 +180,9 @@ bw=$(writes pipe "$baseline")
 ti=$(instructions terminal "$game")
 ta=$(allocations terminal "$game")
 tw=$(writes terminal "$game")
+ni=$(instructions 80 "$game")
+na=$(allocations 80 "$game")
+nw=$(writes 80 "$game")
 gc=$(waiting_cpu "$game")
 bc=$(waiting_cpu "$baseline")
 strip -o "$work/game" "$game"
@@ -199,12 +210,20 @@ row "----------------------------------" "------------" "------------" "-------"
 row "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most 1.05 x pipe"
 row "heap allocations (memcheck)" "$ta" "$ga" "" "none"
 row "write calls on stdout (strace)" "$tw" "$gw" "" "one per text: $texts"
+echo
+row "the game on" "80-col tty" "pipe" "ratio" "goal"
+row "----------------------------------" "------------" "------------" "-------" "--------------------------"
+row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most 1.05 x pipe"
+row "heap allocations (memcheck)" "$na" "$ga" "" "none"
+row "write calls on stdout (strace)" "$nw" "$gw" "" "one per text: $texts"
 
 failed=0
 if ((ga > 0)); then echo "FAIL: the game allocated on the heap ($ga allocations)"; failed=1; fi
 if ((ta > 0)); then echo "FAIL: the game allocated on the heap on a terminal ($ta allocations)"; failed=1; fi
 if ((gw != texts)); then echo "FAIL: $gw writes for $texts texts"; failed=1; fi
 if ((tw != texts)); then echo "FAIL: $tw writes for $texts texts on a terminal"; failed=1; fi
+if ((na > 0)); then echo "FAIL: the game allocated on the heap on an 80-column terminal ($na allocations)"; failed=1; fi
+if ((nw != texts)); then echo "FAIL: $nw writes for $texts texts on an 80-column terminal"; failed=1; fi
 # Every form of every text is built in; nothing may convert at run time.
 if nm -D "$game" | grep -qw -e iconv_open -e iconv; then echo "FAIL: the game links a text converter"; failed=1; fi
 exit $failed

@@ -9,7 +9,10 @@ fails saying so.
     on_terminal.py [--within SECONDS] COMMAND [ARGUMENT...] <typed >shown
 """
 
+import fcntl
 import os
+import struct
+import termios
 import select
 import signal
 import subprocess
@@ -19,15 +22,36 @@ import time
 
 def main(arguments):
     within = None
+    columns = 0
     if arguments[:1] == ["--within"]:
         within = float(arguments[1])
         arguments = arguments[2:]
+    pipe = False
+    if arguments[:1] == ["--columns"]:
+        columns = int(arguments[1])
+        arguments = arguments[2:]
+    elif arguments[:1] == ["--pipe"]:
+        pipe = True
+        arguments = arguments[1:]
     command = arguments
     deadline = None if within is None else time.monotonic() + within
     typed = sys.stdin.buffer.read()
-    master, slave = os.openpty()
     environment = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_CTYPE", "LANG")}
     environment["LANG"] = "C.UTF-8"
+    if pipe:
+        child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=environment,
+                                 start_new_session=True)
+        try:
+            shown, _ = child.communicate(typed, timeout=within)
+        except subprocess.TimeoutExpired:
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+            sys.stderr.write(f"on_terminal: {' '.join(command)}: not done within {within:g} s\n")
+            return 1
+        sys.stdout.buffer.write(shown)
+        return child.returncode
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
     child = subprocess.Popen(command, stdin=slave, stdout=slave, env=environment, start_new_session=True)
     os.close(slave)
     # The terminal holds the typed lines until the program reads them.

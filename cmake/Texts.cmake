@@ -3,15 +3,18 @@
 #
 #   varneshika_add_texts(TARGET
 #     MODULE HEADER TEXT_FILE... [MODULE HEADER TEXT_FILE...]
-#     [CATALOG HEADER] [JSON FILE] [TYPED HEADER])
+#     [CATALOG HEADER] [JSON FILE] [TYPED HEADER] [LAYOUT HEADER])
 #
 # generates each module's HEADER (as the sources include it, e.g.
 # "menu/menu_texts.h") and its source in the build tree from its text files,
 # again whenever a text file or the generator changes, and adds them to
 # TARGET. CATALOG adds a table of every text, for the tests; JSON writes the
 # texts for the web page's tests; TYPED adds the table of the Shift_JIS form of
-# every character a player may type, by the texts' own encoding rule. A text that cannot be shown right, or a
-# line wider than VARNESHIKA_COLUMNS, stops the build with its file and line.
+# every character a player may type, by the texts' own encoding rule; LAYOUT
+# the header that says how the texts' layout classes are read. Where a row may
+# break is read from the table of break rules (VARNESHIKA_BREAK_RULES). A text
+# that cannot be shown right, or a line wider than VARNESHIKA_COLUMNS, stops
+# the build with its file and line.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -19,17 +22,21 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # two): the menu's option line, which the screen must hold on one row.
 set(VARNESHIKA_COLUMNS 82)
 
+# Where a line wider than the terminal may be broken into rows.
+set(VARNESHIKA_BREAK_RULES ${CMAKE_CURRENT_LIST_DIR}/../src/console/line_breaks.txt)
+cmake_path(NORMAL_PATH VARNESHIKA_BREAK_RULES)
+
 set(VARNESHIKA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(VARNESHIKA_TEXT_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/build_texts.py)
 cmake_path(NORMAL_PATH VARNESHIKA_TEXT_GENERATOR)
 
 function(varneshika_add_texts target)
-  set(arguments --columns ${VARNESHIKA_COLUMNS} --out ${VARNESHIKA_GENERATED_DIR})
+  set(arguments --columns ${VARNESHIKA_COLUMNS} --breaks ${VARNESHIKA_BREAK_RULES} --out ${VARNESHIKA_GENERATED_DIR})
   set(outputs)
   set(inputs)
   set(expect)
   foreach(word IN LISTS ARGN)
-    if(word MATCHES "^(MODULE|CATALOG|JSON|TYPED)$")
+    if(word MATCHES "^(MODULE|CATALOG|JSON|TYPED|LAYOUT)$")
       set(expect ${word})
       set(header)
       continue()
@@ -38,12 +45,16 @@ function(varneshika_add_texts target)
       list(APPEND arguments --json ${word})
       list(APPEND outputs ${word})
     elseif(NOT header)
-      # The first word after MODULE, CATALOG or TYPED: a header, and its source.
+      # The first word after MODULE, CATALOG, TYPED or LAYOUT: a header, and
+      # its source (LAYOUT's header has none).
       set(header ${word})
-      string(REGEX REPLACE "\\.h$" ".cpp" source ${header})
       string(TOLOWER "--${expect}" option)
       list(APPEND arguments ${option} ${header})
-      list(APPEND outputs ${VARNESHIKA_GENERATED_DIR}/${header} ${VARNESHIKA_GENERATED_DIR}/${source})
+      list(APPEND outputs ${VARNESHIKA_GENERATED_DIR}/${header})
+      if(NOT expect STREQUAL "LAYOUT")
+        string(REGEX REPLACE "\\.h$" ".cpp" source ${header})
+        list(APPEND outputs ${VARNESHIKA_GENERATED_DIR}/${source})
+      endif()
     elseif(expect STREQUAL "MODULE")
       list(APPEND arguments ${word})
       list(APPEND inputs ${CMAKE_CURRENT_SOURCE_DIR}/${word})
@@ -54,7 +65,7 @@ function(varneshika_add_texts target)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND Python3::Interpreter ${VARNESHIKA_TEXT_GENERATOR} ${arguments}
-    DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${inputs}
+    DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${VARNESHIKA_BREAK_RULES} ${inputs}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Building the game's texts"
     VERBATIM)

@@ -12,6 +12,7 @@ import unittest
 
 sys.dont_write_bytecode = True
 GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "build_texts.py")
+BREAK_RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "console", "line_breaks.txt")
 module_spec = importlib.util.spec_from_file_location("build_texts", GENERATOR)
 build_texts = importlib.util.module_from_spec(module_spec)
 module_spec.loader.exec_module(build_texts)
@@ -26,7 +27,7 @@ def write_file(directory, name, content, newline="\n"):
 
 def run_generator(directory, *paths, columns=82, extra=()):
     return subprocess.run(
-        [sys.executable, "-B", GENERATOR, "--columns", str(columns), "--out", directory, *extra,
+        [sys.executable, "-B", GENERATOR, "--columns", str(columns), "--breaks", BREAK_RULES, "--out", directory, *extra,
          "--module", "t.h", *paths],
         capture_output=True, text=True, check=False)
 
@@ -203,7 +204,7 @@ class ReadingTexts(unittest.TestCase):
             second = write_file(directory, "b.texts", "[TWO]\n|2\n")
             json_path = os.path.join(directory, "texts.json")
             result = subprocess.run(
-                [sys.executable, "-B", GENERATOR, "--columns", "82", "--out", directory, "--catalog", "all.h",
+                [sys.executable, "-B", GENERATOR, "--columns", "82", "--breaks", BREAK_RULES, "--out", directory, "--catalog", "all.h",
                  "--json", json_path, "--module", "a/a_texts.h", first, "--module", "b/b_texts.h", second],
                 capture_output=True, text=True, check=False)
             self.assertEqual(result.returncode, 0, result.stderr)
@@ -225,7 +226,7 @@ class ReadingTexts(unittest.TestCase):
             first = write_file(directory, "a.texts", "[ONE]\n|a\n")
             second = write_file(directory, "b.texts", "\n[ONE]\n|b\n")
             result = subprocess.run(
-                [sys.executable, "-B", GENERATOR, "--columns", "82", "--out", directory,
+                [sys.executable, "-B", GENERATOR, "--columns", "82", "--breaks", BREAK_RULES, "--out", directory,
                  "--module", "a.h", first, "--module", "b.h", second],
                 capture_output=True, text=True, check=False)
             self.assertEqual(result.returncode, 1)
@@ -240,6 +241,81 @@ class ReadingTexts(unittest.TestCase):
             os.utime(source, ns=(before - 10**9, before - 10**9))
             self.assertEqual(run_generator(directory, path).returncode, 0)
             self.assertEqual(os.stat(source).st_mtime_ns, before - 10**9)
+
+
+class RowBreaks(unittest.TestCase):
+    """Where a row may start, as the table of break rules says, marked in each
+    character's layout class."""
+
+    rules = build_texts.read_break_rules(BREAK_RULES)
+
+    def starts(self, line, spaces_only=False):
+        """The line with "/" before each character where a row may start."""
+        entry = build_texts.Entry("t.texts", 1, "T", None, None, spaces_only)
+        entry.lines.append((2, line, False))
+        places = build_texts.layout_places(entry, self.rules)
+        return "".join(("/" if marks & build_texts.MARK_ROW_MAY_START else "") + character
+                       for character, (_, _, _, marks) in zip(line, places))
+
+    def test_where_rows_may_start(self):
+        """Pins: never before closing punctuation, small kana or the
+        prolonged sound mark, never after an opening bracket, never inside an
+        ASCII word, never inside a run of spaces or right after one, never
+        between two of an inseparable character."""
+        cases = {
+            "私は、": "私/は、",
+            "なかった。": "な/かっ/た。",
+            "「あれ」が": "「あ/れ」/が",
+            "ステータス": "ス/テー/タ/ス",
+            "ver.体験版0.20は": "ver./体/験/版/0.20/は",
+            "PUSH　ANY KEY": "PUSH/　ANY/ KEY",
+            "制作　　　ゾ": "制/作/　　　ゾ",
+            "様...？」": "様...？」",
+            "待て……――と": "待/て/……/――/と",
+            "（あ）": "（あ）",
+        }
+        for line, expected in cases.items():
+            self.assertEqual(self.starts(line), expected, line)
+
+    def test_a_text_that_breaks_only_at_its_spaces(self):
+        self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1.探検/　2.移動")
+
+    def test_what_each_place_counts(self):
+        """Pins: a place counts, from the start of its line, the columns in
+        cells (two for a wide character) and in Shift_JIS bytes, and the
+        UTF-8 bytes, before it; a line break and the text's end are places
+        that end a line."""
+        entry = build_texts.Entry("t.texts", 1, "T", None, None)
+        entry.lines += [(2, "aｱα字 b", True), (3, "c", False)]
+        may_start, space, line_end = (build_texts.MARK_ROW_MAY_START, build_texts.MARK_SPACE,
+                                      build_texts.MARK_LINE_END)
+        self.assertEqual(build_texts.layout_places(entry, self.rules), [
+            (0, 0, 0, 0),  # a
+            (1, 1, 1, may_start),  # ｱ: one cell, one byte, three of UTF-8
+            (2, 2, 4, may_start),  # α: one cell, two bytes, two of UTF-8
+            (3, 4, 6, may_start),  # 字: two cells
+            (5, 6, 9, may_start | space),
+            (6, 7, 10, 0),  # b, right after the space
+            (7, 8, 11, line_end),
+            (0, 0, 0, 0),  # c
+            (1, 1, 1, line_end),  # the text's end
+        ])
+
+    def test_faults_in_the_table_stop_the_build(self):
+        cases = {
+            "never-start 、\n": "rules.txt:1: error: expected a keyword",
+            "# a comment\nshortest-last-row\tsix\n": "rules.txt:2: error: shortest-last-row: expected a number",
+            "never-start\t、\n": "rules.txt:0: error: no shortest-last-row",
+        }
+        for table, message in cases.items():
+            with self.subTest(table=table), tempfile.TemporaryDirectory() as directory:
+                rules = write_file(directory, "rules.txt", table)
+                path = write_file(directory, "t.texts", "[T]\n|a\n")
+                result = subprocess.run(
+                    [sys.executable, "-B", GENERATOR, "--columns", "82", "--breaks", rules, "--out", directory,
+                     "--module", "t.h", path], capture_output=True, text=True, check=False, cwd=directory)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr.replace(directory + os.sep, ""))
 
 
 if __name__ == "__main__":

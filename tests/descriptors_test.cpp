@@ -172,12 +172,13 @@ INSTANTIATE_TEST_SUITE_P(, PosixNonBlockingFlags, testing::ValuesIn(streams), pl
 // Pins: a terminal left raw with VMIN 0 returns nothing while no key is
 // pressed; the game takes that for no key, not for the end of input, and
 // sleeps, using no CPU, until one comes; then it plays as on a raw terminal
-// that waits for keys itself (VMIN 1), which shows exactly a pipe's bytes.
+// that waits for keys itself (VMIN 1): a pipe's bytes, with the line breaks
+// that such a terminal leaves to the game.
 TEST(PosixRawTerminal, VminZeroSleepsForEachKey)
 {
     play::Game game = play::start({.terminal = true, .raw_terminal = true, .raw_min = 0, .environment = {"LANG=C"}});
     const std::string title = play::take_output(game);
-    EXPECT_EQ(title, sjis(text::title));
+    EXPECT_EQ(title, crlf(sjis(text::title)));
     expect_asleep_while_nobody_types(game);
     ASSERT_FALSE(game.exited) << "the game did not wait for a key";
 
@@ -185,11 +186,13 @@ TEST(PosixRawTerminal, VminZeroSleepsForEachKey)
     std::vector<std::string> steps = play::play_steps(game, script);
     steps.front() = title + steps.front();
     EXPECT_EQ(steps, play::play_steps(reference, script));
-    std::string whole;
-    for (const std::string& step : steps) {
-        whole += step;
+    play::Game pipe = play::start();
+    std::vector<std::string> on_pipe = play::play_steps(pipe, script);
+    on_pipe.front() = crlf(on_pipe.front());
+    for (std::size_t step = 1; step < on_pipe.size(); ++step) {
+        on_pipe[step] = play::on_raw_terminal(on_pipe[step]);
     }
-    EXPECT_EQ(whole, play::transcript("full_run"));
+    EXPECT_EQ(steps, on_pipe);
 }
 
 // Pins: a hang-up still ends the input of a terminal left raw with VMIN 0
@@ -216,11 +219,12 @@ TEST(PosixRawTerminal, CrAloneEndsALine)
     for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
         out = play::send_until_read(game, "\r");
     }
-    EXPECT_EQ(out, sjis(text::separator) + sjis(text::menu));
-    EXPECT_EQ(play::send_until_read(game, "x\r"), sjis(text::not_implemented) + sjis(text::menu));
-    EXPECT_EQ(play::send_until_read(game, "3\r"), sjis(text::rest) + sjis(text::end_notice));
+    EXPECT_EQ(out, play::on_raw_terminal(sjis(text::separator) + sjis(text::menu)));
+    EXPECT_EQ(play::send_until_read(game, "x\r"),
+              play::on_raw_terminal(sjis(text::not_implemented) + sjis(text::menu)));
+    EXPECT_EQ(play::send_until_read(game, "3\r"), play::on_raw_terminal(sjis(text::rest) + sjis(text::end_notice)));
     ASSERT_FALSE(game.exited);
-    EXPECT_EQ(play::send_until_read(game, "\r"), "");
+    EXPECT_EQ(play::send_until_read(game, "\r"), play::on_raw_terminal(""));
     EXPECT_EQ(play::exit_code(game), 0);
 }
 

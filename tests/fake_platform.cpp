@@ -11,6 +11,9 @@ std::vector<std::string> input;
 std::size_t delivered = 0;
 std::size_t calls = 0;
 InputForm form = InputForm::code_page_932;
+Output output{};
+bool screen = false;
+std::vector<std::string> shown_units;
 
 }  // namespace
 
@@ -33,11 +36,23 @@ void set_input_form(InputForm typed)
     form = typed;
 }
 
+void set_output(const Output& given, bool on_screen)
+{
+    output = given;
+    screen = on_screen;
+    shown_units.clear();
+}
+
+std::vector<std::string>& shown()
+{
+    return shown_units;
+}
+
 }  // namespace fake
 
-InputForm open_platform()
+Streams open_platform()
 {
-    return form;
+    return {form, OutputForm::shift_jis, screen};
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -56,4 +71,12 @@ std::size_t read_input(char* buffer, std::size_t size)
     return count;
 }
 
-void show_text(const Text&) {}
+Output look_at_output()
+{
+    return output;
+}
+
+void show_units(std::string_view units)
+{
+    shown_units.emplace_back(units);
+}

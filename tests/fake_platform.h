@@ -20,4 +20,10 @@ std::size_t reads();
 // The form open_platform says the input arrives in (code page 932 unless set).
 void set_input_form(InputForm form);
 
+// What open_platform and look_at_output say of the output (a pipe unless
+// set: where `screen` is false, `output` is never asked for), and what has
+// been shown, one entry per show_units call.
+void set_output(const Output& output, bool screen);
+std::vector<std::string>& shown();
+
 }  // namespace fake

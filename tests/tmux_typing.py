@@ -86,7 +86,7 @@ class Terminal:
         """Starts a game in a new session. The last one goes only then: a
         server left without any would exit, and might still be exiting when
         the next one is asked for."""
-        shell = f"env LANG=C.UTF-8 LC_ALL= LC_CTYPE= {self.command}; printf '\\n{EXITED}\\n'; sleep 60"
+        shell = f"env LANG=C.UTF-8 LC_ALL= LC_CTYPE= {self.command}; printf '{EXITED}\\n'; sleep 60"
         started = self.tmux("new-session", "-d", "-s", name, "-x", "120", "-y", "200", shell)
         if started.returncode != 0:
             raise AssertionError(f"tmux could not start the game: {started.stderr}")
@@ -201,7 +201,11 @@ def main(texts_json, command):
                 terminal.expect(stream + "3\n" + rest_and_end, "then 3 must be answered")
                 terminal.type("")
                 stream += "3\n" + rest_and_end + "\n"
-            terminal.expect(stream + "\n" + EXITED, f"{line} at the menu, then the end")
+            else:
+                # Nothing typed ends the end notice's line: the game does, as
+                # it exits, so that what comes next starts on a row of its own.
+                stream += "\n"
+            terminal.expect(stream + EXITED, f"{line} at the menu, then the end")
             print(f"tmux: {line} at the menu is answered as it must")
     finally:
         terminal.close()

@@ -29,6 +29,9 @@ struct Path {
     // The terminal's line discipline holds typing until Enter and echoes it,
     // and shows each LF as CR LF.
     bool line_mode;
+    // A terminal left raw: it neither echoes nor maps LF to CR LF, so the game
+    // writes CR LF, and the line break that an echo of Enter would have shown.
+    bool raw;
     // What the Enter key sends.
     const char* enter;
 };
@@ -36,21 +39,36 @@ struct Path {
 // The paths of one run of the table: the terminals, which only a POSIX
 // build has, and the pipe, which every build has.
 const std::vector<Path> terminals = {
-    {"a UTF-8 terminal", {.terminal = true, .environment = {"LANG=C.UTF-8"}}, true, true, "\r"},
+    {"a UTF-8 terminal", {.terminal = true, .environment = {"LANG=C.UTF-8"}}, true, true, false, "\r"},
     {"a raw UTF-8 terminal",
      {.terminal = true, .raw_terminal = true, .environment = {"LANG=C.UTF-8"}},
      true,
      false,
+     true,
      "\r"},
-    {"a code page 932 terminal", {.terminal = true, .environment = {"LC_ALL=C"}}, false, true, "\r"},
+    {"a code page 932 terminal", {.terminal = true, .environment = {"LC_ALL=C"}}, false, true, false, "\r"},
 };
-const std::vector<Path> pipes = {{"a pipe", {}, false, false, "\n"}};
+const std::vector<Path> pipes = {{"a pipe", {}, false, false, false, "\n"}};
 
 // A text as the path shows it (text: UTF-8).
 std::string shown(const Path& path, const std::string& text)
 {
     const std::string form = path.utf8 ? text : sjis(text);
-    return path.line_mode ? crlf(form) : form;
+    return path.line_mode || path.raw ? crlf(form) : form;
+}
+
+// What the game writes before the first text after a typed line end: on a
+// raw terminal, the line break that no echo showed.
+std::string owed(const Path& path)
+{
+    return path.raw ? "\r\n" : "";
+}
+
+// What the game writes as it exits after a last text that nothing typed has
+// ended: a line break, on a terminal, for the shell's prompt.
+std::string fresh_row(const Path& path)
+{
+    return path.line_mode || path.raw ? "\r\n" : "";
 }
 
 // Types `keys` and then Enter, and returns what the game showed meanwhile
@@ -110,13 +128,16 @@ void typed_then_enter(const Typed& typed)
     play::Game game = play::start(path.options);
     EXPECT_EQ(play::take_output(game), shown(path, text::title));
     const std::string& keys = path.utf8 ? row.utf8 : row.code_page_932;
+    // The line break is owed before the first text after the line end came:
+    // with the keys, or, typed a byte at a time, on its own.
     std::string released;
     for (std::size_t page = 0; page < row.waits; ++page) {
-        released += shown(path, play::utf8(pages[page]));
+        const bool after_line_end = page + 1 == (row.byte_by_byte && path.raw ? row.waits : 1);
+        released += (after_line_end ? owed(path) : "") + shown(path, play::utf8(pages[page]));
     }
     EXPECT_EQ(type_line(game, path, keys, row.byte_by_byte), echo(path, keys) + released);
     ASSERT_FALSE(game.exited);
-    EXPECT_EQ(type_line(game, path, ""), echo(path, "") + shown(path, play::utf8(pages[row.waits])));
+    EXPECT_EQ(type_line(game, path, ""), echo(path, "") + owed(path) + shown(path, play::utf8(pages[row.waits])));
 }
 
 // At the menu: a full-width digit is no number, and the characters after a
@@ -130,18 +151,22 @@ void typed_at_the_menu(const Path& path, bool full_width)
     for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
         out = type_line(game, path, "");
     }
-    EXPECT_EQ(out, echo(path, "") + shown(path, std::string(text::separator) + text::menu));
+    EXPECT_EQ(out, echo(path, "") + owed(path) + shown(path, std::string(text::separator) + text::menu));
     if (full_width) {
         EXPECT_EQ(type_line(game, path, full_width_three),
-                  echo(path, full_width_three) + shown(path, std::string(text::not_implemented) + text::menu));
+                  echo(path, full_width_three) + owed(path) +
+                      shown(path, std::string(text::not_implemented) + text::menu));
         ASSERT_FALSE(game.exited);
         EXPECT_EQ(type_line(game, path, "3"),
-                  echo(path, "3") + shown(path, std::string(text::rest) + text::end_notice));
+                  echo(path, "3") + owed(path) + shown(path, std::string(text::rest) + text::end_notice));
         ASSERT_FALSE(game.exited);
-        EXPECT_EQ(type_line(game, path, ""), echo(path, ""));
+        EXPECT_EQ(type_line(game, path, ""), echo(path, "") + owed(path));
     } else {
-        EXPECT_EQ(type_line(game, path, three_a),
-                  echo(path, three_a) + shown(path, std::string(text::rest) + text::end_notice));
+        // The closing waits take the character after the 3: nothing typed
+        // ends the end notice's line.
+        EXPECT_EQ(type_line(game, path, three_a), echo(path, three_a) + owed(path) +
+                                                      shown(path, std::string(text::rest) + text::end_notice) +
+                                                      fresh_row(path));
     }
     EXPECT_EQ(play::exit_code(game), 0);
     EXPECT_EQ(game.error_output, "");

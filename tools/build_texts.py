@@ -53,7 +53,7 @@ import re
 import sys
 import unicodedata
 
-HEADER_LINE = re.compile(r"\[([A-Z][A-Z0-9_]*)(?: ([1-9][0-9]*))?\]$")
+HEADER_LINE = re.compile(r"\[([A-Z][A-Z0-9_]*)(?: ([1-9][0-9]*))?\](?: +(break=spaces))?$")
 LINE_BREAK = "\\n"
 
 
@@ -118,12 +118,13 @@ def describe(character):
 class Entry:
     """One text as read from its file."""
 
-    def __init__(self, path, line, name, index, comment):
+    def __init__(self, path, line, name, index, comment, spaces_only=False):
         self.path = path
         self.line = line
         self.name = name
         self.index = index  # its place in the table NAME, or None
         self.comment = comment
+        self.spaces_only = spaces_only  # its rows break only at its spaces
         self.lines = []  # (line number, content, ends with a line break)
 
     def label(self):
@@ -170,6 +171,126 @@ def check_width(entry, number, content, columns):
                         f"{entry.label()}: the line takes {width} columns, more than the {columns} of a screen line")
 
 
+class BreakRules:
+    """Where rows may break, as the table of break rules says."""
+
+    def __init__(self):
+        self.never_start = set()
+        self.never_end = set()
+        self.inseparable = set()
+        self.spaces = set()
+        self.shortest_last_row = None
+        self.least_full_thirds = None
+
+
+BREAK_SETS = {"never-start": "never_start", "never-end": "never_end", "inseparable": "inseparable",
+              "space": "spaces"}
+BREAK_NUMBERS = {"shortest-last-row": "shortest_last_row", "least-full-thirds": "least_full_thirds"}
+
+
+def read_break_rules(path):
+    """Reads the table of break rules; a fault stops the build with its place."""
+    rules = BreakRules()
+    try:
+        with open(path, encoding="utf-8") as file:
+            source = file.read()
+    except (OSError, UnicodeDecodeError) as fault:
+        raise TextError(path, 0, getattr(fault, "strerror", None) or "the file is not UTF-8") from None
+    for number, line in enumerate(source.split("\n"), start=1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        keyword, tab, rest = line.partition("\t")
+        if not tab or (keyword not in BREAK_SETS and keyword not in BREAK_NUMBERS):
+            raise TextError(path, number, f'expected a keyword ({", ".join([*BREAK_SETS, *BREAK_NUMBERS])}), '
+                                          'a tab and its characters or number')
+        if keyword in BREAK_NUMBERS:
+            if not rest.strip().isdigit():
+                raise TextError(path, number, f"{keyword}: expected a number, not {rest.strip()!r}")
+            setattr(rules, BREAK_NUMBERS[keyword], int(rest))
+            continue
+        characters = getattr(rules, BREAK_SETS[keyword])
+        for word in rest.split(" "):
+            if re.fullmatch(r"U\+[0-9A-F]{4,6}", word):
+                characters.add(chr(int(word[2:], 16)))
+            else:
+                characters.update(word)
+    for keyword, attribute in BREAK_NUMBERS.items():
+        if getattr(rules, attribute) is None:
+            raise TextError(path, 0, f"no {keyword}")
+    return rules
+
+
+# What a row may do at a place of a text, as the place's marks say.
+MARK_ROW_MAY_START = 0x01  # a row may start at the character here
+MARK_SPACE = 0x02  # the character here is a space, dropped where a row breaks at it
+MARK_LINE_END = 0x04  # a line ends here: at its line break, or at the text's end
+
+
+def is_ascii_word(character):
+    return "!" <= character <= "~"
+
+
+def may_start_row(before, character, rules, spaces_only):
+    """May a row start at `character`, right after `before`?"""
+    if character in rules.spaces:
+        return before not in rules.spaces
+    if spaces_only or before in rules.spaces:
+        return False
+    if character in rules.never_start or before in rules.never_end:
+        return False
+    if is_ascii_word(before) and is_ascii_word(character):
+        return False
+    return not (before == character and character in rules.inseparable)
+
+
+def layout_places(entry, rules):
+    """The place before each character of the text, and one at its end:
+    (columns in cells, columns in Shift_JIS bytes, UTF-8 bytes) from the
+    start of the place's line, and the place's marks. The Shift_JIS bytes
+    are also the place's offset in the line's Shift_JIS form."""
+    places = []
+    cells_before = bytes_before = utf8_before = 0
+    before = None
+    for character in entry.value():
+        if character == "\n":
+            places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
+            cells_before = bytes_before = utf8_before = 0
+            before = None
+            continue
+        marks = MARK_SPACE if character in rules.spaces else 0
+        if before is not None and may_start_row(before, character, rules, entry.spaces_only):
+            marks |= MARK_ROW_MAY_START
+        places.append((cells_before, bytes_before, utf8_before, marks))
+        cells_before += cells(character)
+        bytes_before += len(shift_jis(character))
+        utf8_before += len(character.encode("utf-8"))
+        before = character
+    places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
+    return places
+
+
+def widest(entry, measure):
+    """The widest line of the text, by `measure`."""
+    return max(measure(content) for _, content, _ in entry.lines)
+
+
+def shift_jis_bytes(line):
+    """The columns a line takes on a code page 932 terminal: one a byte."""
+    return sum(len(shift_jis(character)) for character in line)
+
+
+def most_laid_out(entries):
+    """The most code units a laid-out text can take: its own, a CR LF for
+    every row it may be broken into (at most one a character), a CR for
+    every line break, and a line break owed before it."""
+    most = 0
+    for entry in entries:
+        value = entry.value()
+        units = max(len(value.encode("utf-8")), sum(len(shift_jis(c)) for c in value))
+        most = max(most, 2 + units + 2 * len(value) + value.count("\n"))
+    return most
+
+
 def read_texts(path, columns=None):
     """Reads one text file into its entries, in file order."""
     try:
@@ -210,7 +331,7 @@ def read_texts(path, columns=None):
         header = HEADER_LINE.match(stripped)
         if header:
             index = int(header.group(2)) if header.group(2) else None
-            entry = Entry(path, number, header.group(1), index, comment)
+            entry = Entry(path, number, header.group(1), index, comment, header.group(3) is not None)
             entries.append(entry)
             comment = None
         elif stripped.startswith("#"):
@@ -272,8 +393,9 @@ def wide_literal(text, indent):
     return f"\n{indent}".join(literals)
 
 
-def definition(entry, indent):
-    """The C++ initializer of one text, its lines indented by `indent`."""
+def definition(entry, indent, name):
+    """The C++ initializer of one text, its lines indented by `indent`;
+    `name` names the arrays of its places and its lines' ends."""
     value = entry.value()
     encoded = b"".join(shift_jis(character) for character in value)
     utf8 = value.encode("utf-8")
@@ -286,8 +408,27 @@ def definition(entry, indent):
         "#if defined(_WIN32)\n"
         f"{inner}{{{wide_literal(value, inner + ' ')},\n{inner} {units}}},\n"
         "#endif\n"
+        f"{inner}{name}_PLACES,\n"
+        f"{inner}{name}_LINE_ENDS,\n"
+        f"{inner}{widest(entry, cells)},\n"
+        f"{inner}{widest(entry, shift_jis_bytes)},\n"
         f"{indent}}}"
     )
+
+
+def places_arrays(name, entry, rules):
+    """The definitions of the arrays of a text's places and of its lines'
+    ends (the index of the place where each line ends)."""
+    places = layout_places(entry, rules)
+    for cells_before, bytes_before, utf8_before, _ in places:
+        if max(cells_before, bytes_before, utf8_before) > 0xFF:
+            raise TextError(entry.path, entry.line, f"{entry.label()}: a line is longer than a place can count (255)")
+    ends = [index for index, (_, _, _, marks) in enumerate(places) if marks & MARK_LINE_END]
+    rows = []
+    for at in range(0, len(places), 6):
+        rows.append("    " + " ".join(f"{{{c}, {b}, {u}, {m}}}," for c, b, u, m in places[at : at + 6]))
+    return (f"const Place {name}_PLACES[{len(places)}] = {{\n" + "\n".join(rows) + "\n};\n"
+            f"const std::uint16_t {name}_LINE_ENDS[{len(ends)}] = {{{', '.join(str(end) for end in ends)}}};\n")
 
 
 def ascii_only(text):
@@ -310,20 +451,66 @@ def banner(paths):
     return f"// Generated by tools/build_texts.py from {ascii_only(', '.join(paths))}.\n// Edit those files, not this one.\n"
 
 
-def generate(paths, include, singles, tables):
+def generate(paths, include, singles, tables, rules):
     """Returns the header and the source for the texts of one module."""
     header = [banner(paths), "#pragma once\n\n", '#include "console/text.h"\n\n']
-    source = [banner(paths), f'#include "{include}"\n']
+    source = [banner(paths), f'#include "{include}"\n\n#include <cstdint>\n\nnamespace {{\n\n']
+    # Each text's places and lines' ends, in arrays of their own, named after
+    # the text, for the texts below.
+    names = {}
+    for name, entry in singles.items():
+        names[id(entry)] = name
+    for name, entries in tables.items():
+        for position, entry in enumerate(entries):
+            names[id(entry)] = f"{name}_{position}"
+    for entry in [*singles.values(), *(e for entries in tables.values() for e in entries)]:
+        source.append(places_arrays(names[id(entry)], entry, rules))
+    source.append("\n}  // namespace\n")
+
+    def text(entry, indent):
+        return definition(entry, indent, names[id(entry)])
+
     for name, entry in singles.items():
         header.append(f"extern const Text {name};\n")
-        source.append(f"\n{place_comment(entry, '')}const Text {name} = {definition(entry, '')};\n")
+        source.append(f"\n{place_comment(entry, '')}const Text {name} = {text(entry, '')};\n")
     for name, entries in tables.items():
         header.append(f"extern const Text {name}[{len(entries)}];\n")
         source.append(f"\nconst Text {name}[{len(entries)}] = {{\n")
         for entry in entries:
-            source.append(f"{place_comment(entry, '    ')}    {definition(entry, '    ')},\n")
+            source.append(f"{place_comment(entry, '    ')}    {text(entry, '    ')},\n")
         source.append("};\n")
     return "".join(header), "".join(source)
+
+
+def generate_layout(rules, modules):
+    """Returns the header of the layout's rules: the marks of a place, the
+    limits of the rule against a short last row, and the most code units
+    a laid-out text can take."""
+    entries = [entry for _, _, singles, tables in modules
+               for entry in [*singles.values(), *(e for es in tables.values() for e in es)]]
+    constants = [
+        ("ROW_MAY_START", MARK_ROW_MAY_START, "a row may start at the character here"),
+        ("SPACE", MARK_SPACE, "the character here is a space, dropped where a row breaks at it"),
+        ("LINE_END", MARK_LINE_END, "a line ends here: at its line break, or at the text's end"),
+    ]
+    lines = [
+        "// Generated by tools/build_texts.py from the table of break rules: how a\n"
+        "// text's places are read, and the limits of a laid-out row. Edit the table\n"
+        "// or the generator, not this.\n",
+        "#pragma once\n\n#include <cstddef>\n#include <cstdint>\n\n",
+        "// The marks of a place (Place::marks).\n",
+    ]
+    lines.extend(f"// {comment}\ninline constexpr std::uint8_t MARK_{name} = 0x{value:02x};\n"
+                 for name, value, comment in constants)
+    lines.append(
+        "\n// A line's last row narrower than this, in columns, is made wider by\n"
+        "// breaking the row before it earlier...\n"
+        f"inline constexpr std::size_t SHORTEST_LAST_ROW = {rules.shortest_last_row};\n"
+        "// ...where that row stays at least this many thirds of the width full.\n"
+        f"inline constexpr std::size_t LEAST_FULL_THIRDS = {rules.least_full_thirds};\n\n"
+        "// The most code units that any text can take once laid out.\n"
+        f"inline constexpr std::size_t MOST_LAID_OUT = {most_laid_out(entries)};\n")
+    return "".join(lines)
 
 
 def every_entry(modules):
@@ -464,12 +651,15 @@ def main(arguments):
     parser.add_argument("--catalog", help="the catalog's header, NAME.h, of every text for the tests")
     parser.add_argument("--json", help="the file the texts go to as JSON")
     parser.add_argument("--typed", help="the typed table's header, NAME.h: the form of every typed character")
+    parser.add_argument("--breaks", required=True, help="the table of break rules, where a row may start")
+    parser.add_argument("--layout", help="the layout rules' header, NAME.h: how the texts' layout is read")
     parser.add_argument("--module", nargs="+", action="append", required=True, metavar=("NAME.h", "FILE"),
                         help="a module's header, as the sources include it, then its text files in order")
     options = parser.parse_args(arguments)
     modules = []
     seen = {}
     try:
+        rules = read_break_rules(options.breaks)
         for include, *files in options.module:
             if not files:
                 parser.error(f"--module {include}: no text files")
@@ -479,11 +669,13 @@ def main(arguments):
         return 1
     outputs = {}
     for include, files, singles, tables in modules:
-        outputs[include], outputs[source_name(include)] = generate(files, include, singles, tables)
+        outputs[include], outputs[source_name(include)] = generate(files, include, singles, tables, rules)
     if options.catalog:
         outputs[options.catalog], outputs[source_name(options.catalog)] = generate_catalog(modules, options.catalog)
     if options.typed:
         outputs[options.typed], outputs[source_name(options.typed)] = generate_typed(options.typed)
+    if options.layout:
+        outputs[options.layout] = generate_layout(rules, modules)
     for name, content in outputs.items():
         path = os.path.join(options.out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -37,4 +37,6 @@ VARNESHIKA_TEST_GAME="wine $exe" VARNESHIKA_TEST_LINE_ENDS=crlf \
 "$root/tests/tmux_play.sh" wine "$exe"
 # Typing in the console, read as UTF-16 and counted in Shift_JIS bytes.
 python3 "$root/tests/tmux_typing.py" "$root/build/generated/texts.json" wine "$exe"
+# Consoles of the sizes windows open at: no row wraps.
+python3 "$root/tests/tmux_layout.py" --sizes-only "$root/build/generated/texts.json" wine "$exe"
 echo "windows: the .exe passes under wine"

@@ -2,9 +2,10 @@
 // the line editor (line_editor.js), the keys a touch screen needs, and the
 // end of a run with the offer to play again.
 //
-// The game (src/console/platform_web.cpp) calls two functions of its Module:
-// showText(bytes) with each text's UTF-8 bytes, and the line editor's
-// takeInput(size).
+// The game (src/console/platform_web.cpp) calls three functions of its
+// Module: showText(bytes) with each text's UTF-8 bytes, the line editor's
+// takeInput(size), and columns(), the terminal's width, which the game lays
+// its texts out for.
 //
 // <body data-columns> is the terminal's width, VARNESHIKA_COLUMNS (set by
 // hand in cmake/Texts.cmake), that no line of the game's texts exceeds.
@@ -239,7 +240,11 @@
     terminal.options.disableStdin = false;
     terminal.focus();
     setState('playing');
-    const game = await createVarneshika({ showText: (bytes) => terminal.write(bytes), takeInput: editor.takeInput });
+    const game = await createVarneshika({
+      showText: (bytes) => terminal.write(bytes),
+      takeInput: editor.takeInput,
+      columns: () => terminal.cols,
+    });
     await game.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
     // Over once everything the game wrote is on the screen; the cursor goes,
     // as nothing waits for typing any more.

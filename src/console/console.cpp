@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "console/layout.h"
+#include "console/layout_rules.h"
 #include "console/platform.h"
 #include "console/typed.h"
 
@@ -25,6 +27,30 @@ bool ended = false;
 // turning it into code page 932 carries from one read to the next.
 InputForm form = InputForm::code_page_932;
 TypedCarry typed{};
+// What the texts are shown in, and whether on a screen, as open_platform says.
+OutputForm shown_form = OutputForm::shift_jis;
+bool on_screen = false;
+// The last line end typed since the last text was shown ('\n' or '\r'), or
+// 0. A terminal's echo has put the cursor on a fresh row for it, unless its
+// modes keep it from doing so.
+char typed_line_end = 0;
+
+// The text as the screen takes it, in one write.
+char laid_out[MOST_LAID_OUT];
+#if defined(_WIN32)
+wchar_t laid_out_wide[MOST_LAID_OUT];
+#endif
+
+// Notes the last line end in what was just typed.
+void note_line_ends(const char* bytes, std::size_t count)
+{
+    for (std::size_t at = count; at > 0; --at) {
+        if (bytes[at - 1] == '\n' || bytes[at - 1] == '\r') {
+            typed_line_end = bytes[at - 1];
+            return;
+        }
+    }
+}
 
 // Reads the next input into `pending`, as code page 932 bytes, and returns
 // how many; sets `ended` once input has ended.
@@ -38,6 +64,7 @@ std::size_t refill()
             return end_typed(pending, kept);
         }
         const std::size_t count = decode_typed(form, typed, pending, kept + got);
+        note_line_ends(pending, count);
         ended = typed.closed;
         if (count > 0 || ended) {
             return count;
@@ -66,16 +93,90 @@ bool is_digit(int c)
     return c >= '0' && c <= '9';
 }
 
+// What the screen still needs, before the next text, for the line end last
+// typed: the rest of the line break that its echo would have shown. A text
+// is laid out for an echo that goes to the start of a fresh row.
+constexpr std::string_view LF = "\n";
+constexpr std::string_view CR_LF = "\r\n";
+constexpr std::string_view CR = "\r";
+
+std::string_view line_break(const Output& output)
+{
+    return output.screen.crlf ? CR_LF : LF;
+}
+
+std::string_view owed_for_typing(const Output& output)
+{
+    if (typed_line_end == 0 || !output.echo.typed) {
+        return {};
+    }
+    if (typed_line_end == '\r' || !output.echo.shows_lf) {
+        // Echo off shows nothing; a CR's echo goes back to the row's start.
+        return line_break(output);
+    }
+    return output.echo.lf_returns ? std::string_view{} : CR;
+}
+
 }  // namespace
 
 void open_console()
 {
-    form = open_platform();
+    const Streams streams = open_platform();
+    form = streams.input;
+    shown_form = streams.output;
+    on_screen = streams.screen;
 }
 
 void write_text(const Text& text)
 {
-    show_text(text);
+    const bool utf8 = shown_form == OutputForm::utf8;
+    if (!on_screen) {
+        show_units(utf8 ? text.utf8 : text.shift_jis);
+        return;
+    }
+    const Output output = look_at_output();
+    const std::string_view before = owed_for_typing(output);
+    typed_line_end = 0;
+    const bool as_it_is = before.empty() && !output.screen.crlf && !needs_layout(text, output.screen);
+#if defined(_WIN32)
+    if (shown_form == OutputForm::utf16) {
+        if (as_it_is) {
+            show_units(text.utf16);
+        } else {
+            show_units({laid_out_wide, lay_out_utf16(text, output.screen, before, laid_out_wide)});
+        }
+        return;
+    }
+#endif
+    if (as_it_is) {
+        show_units(utf8 ? text.utf8 : text.shift_jis);
+    } else {
+        show_units({laid_out, lay_out(text, utf8 ? Form::utf8 : Form::shift_jis, output.screen, before, laid_out)});
+    }
+}
+
+void close_console()
+{
+    if (!on_screen) {
+        return;
+    }
+    const Output output = look_at_output();
+    if (!output.ends_on_fresh_row) {
+        return;
+    }
+    // Nothing typed since the last text: its last row is the cursor's.
+    const std::string_view after =
+        output.echo.typed && typed_line_end != 0 ? owed_for_typing(output) : line_break(output);
+    if (after.empty()) {
+        return;
+    }
+#if defined(_WIN32)
+    if (shown_form == OutputForm::utf16) {
+        show_units(std::wstring_view(L"\n"));
+        return;
+    }
+#endif
+    show_units(after);
 }
 
 int take_key()

@@ -13,7 +13,14 @@
 void open_console();
 
 // Writes one text in full, in the form this terminal shows, before returning.
+// On a terminal narrower than its lines, each line is broken into rows that
+// fit; where the terminal's modes keep a typed line end from showing as a
+// line break, the text starts on a fresh row all the same.
 void write_text(const Text& text);
+
+// Ends the run on a fresh row of a terminal, where the shell's prompt comes
+// next: a line break after a last text that nothing typed has ended.
+void close_console();
 
 // Takes one byte of input and throws it away; returns at once at end of input.
 void wait_key();

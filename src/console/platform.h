@@ -1,15 +1,18 @@
-// What each platform gives the console channel: how input arrives and how a
-// text leaves. Everything else of the console is shared (console.cpp).
+// What each platform gives the console channel: how input arrives, what the
+// output is, and how a text leaves. Everything else of the console is shared
+// (console.cpp): the typed input's conversion, the layout of a text for the
+// screen, and the line ends that a terminal's modes leave to the game.
 //
 // The game reaches these only through console.h, even where a console
-// operation just passes a call on (open_console, write_text): console.h is
-// the one door to the terminal, so a platform can be swapped (the tests link
-// one of their own) or given more to do without the game changing.
+// operation just passes a call on (open_console): console.h is the one door
+// to the terminal, so a platform can be swapped (the tests link one of their
+// own) or given more to do without the game changing.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
-#include "console/text.h"
+#include "console/layout.h"
 
 // The form in which a platform hands typed input over; the console turns it
 // into code page 932 bytes (console/typed.h).
@@ -25,15 +28,65 @@ enum class InputForm {
     utf16,
 };
 
-// Readies the standard streams, picks the form the texts are shown in, and
-// returns the form that typed input arrives in. Called once, before anything
-// else.
-InputForm open_platform();
+// The form of the texts that standard output shows.
+enum class OutputForm {
+    // Code page 932: pipes, files, code page 932 terminals.
+    shift_jis,
+    // A UTF-8 terminal, the web page.
+    utf8,
+    // The Windows console (show_units).
+    utf16,
+};
+
+// What the terminal does by itself when a line end is typed: its echo. The
+// texts are laid out for an echo that moves to the start of the next row.
+struct Echo {
+    // Input is typed on a terminal, whose echo the screen depends on; where
+    // it is not (a pipe, a file), nothing is owed for what it brings.
+    bool typed = false;
+    // A typed LF is echoed: the cursor goes down a row...
+    bool shows_lf = true;
+    // ...and to the start of that row.
+    bool lf_returns = true;
+};
+
+// What the standard streams are, as the platform finds them at the start.
+struct Streams {
+    InputForm input = InputForm::code_page_932;
+    OutputForm output = OutputForm::shift_jis;
+    // Standard output is a screen (a terminal, the page), whose size and
+    // modes are read before each text; else a pipe or a file, which gets
+    // the texts as they are.
+    bool screen = false;
+};
+
+// What a screen is now, as read afresh before each text: a terminal's size
+// and modes may change between two texts.
+struct Output {
+    // Where the texts are laid out for a width, and line ends written as CR
+    // LF.
+    Screen screen{};
+    Echo echo{};
+    // A shell's prompt comes after the run on this screen, so the run ends
+    // on a fresh row.
+    bool ends_on_fresh_row = false;
+};
+
+// Readies the standard streams and says what they are. Called once, before
+// anything else.
+Streams open_platform();
+
+// What the screen is now; only asked where open_platform found one.
+Output look_at_output();
 
 // Waits until input arrives, then copies up to `size` bytes of it, in the
 // form open_platform named, into `buffer` and returns how many; 0 at end of
 // input or on a read error.
 std::size_t read_input(char* buffer, std::size_t size);
 
-// Shows one text in full, in the form this run shows; a failure is ignored.
-void show_text(const Text& text);
+// Shows `units` of the form that open_platform named, in full, as one write;
+// a failure is ignored.
+void show_units(std::string_view units);
+#if defined(_WIN32)
+void show_units(std::wstring_view units);
+#endif

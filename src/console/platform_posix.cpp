@@ -9,6 +9,11 @@
 // their own: one may be a terminal and the other a pipe. The locale is only
 // read, never set.
 //
+// Before each text the terminal's size and modes are read again, never
+// changed: a terminal narrower than a line gets it in rows that fit, and
+// one left without output processing or echo gets the line breaks that it
+// would otherwise not show.
+//
 // The descriptors may have been left non-blocking by whoever started the
 // game, and a terminal may have been left in non-canonical mode. Their flags
 // and modes belong to the parent, so they are never changed: a read or write
@@ -17,6 +22,8 @@
 // its last byte.
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,8 +37,26 @@
 
 namespace {
 
-// Set once, by open_platform: this run shows the UTF-8 forms.
+// Set once, by open_platform: this run shows the UTF-8 forms; standard
+// output and input are terminals.
 bool utf8_terminal = false;
+bool output_terminal = false;
+bool input_terminal = false;
+// Both are one terminal, whose modes are read once for both.
+bool one_terminal = false;
+
+// Reads a terminal's modes into `modes`; false where fd is no terminal. On
+// Linux the kernel's own call fills the flags and control characters, all
+// that is read of them here, laid out as the C library lays them out;
+// tcgetattr(3) would copy each field over once more, before every text.
+bool read_modes(int fd, termios& modes)
+{
+#if defined(__linux__) && defined(TCGETS)
+    return ioctl(fd, TCGETS, &modes) == 0;
+#else
+    return tcgetattr(fd, &modes) == 0;
+#endif
+}
 
 // Does the codeset name UTF-8? Names compare as the C library compares
 // them, by their letters, in any case, and digits alone: "UTF-8", "utf8" and
@@ -85,7 +110,7 @@ bool utf8_terminal_at(int fd, Locale locale)
     }
 #ifdef IUTF8
     termios modes{};
-    return tcgetattr(fd, &modes) == 0 && (modes.c_iflag & IUTF8) != 0;
+    return read_modes(fd, modes) && (modes.c_iflag & IUTF8) != 0;
 #else
     return false;
 #endif
@@ -96,7 +121,7 @@ bool utf8_terminal_at(int fd, Locale locale)
 bool returns_nothing_while_idle()
 {
     termios modes{};
-    return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0 && modes.c_cc[VMIN] == 0;
+    return read_modes(STDIN_FILENO, modes) && (modes.c_lflag & ICANON) == 0 && modes.c_cc[VMIN] == 0;
 }
 
 // Did the call fail only because the descriptor is non-blocking?
@@ -123,7 +148,7 @@ bool sleep_until_ready(int fd, short events)
 
 }  // namespace
 
-InputForm open_platform()
+Streams open_platform()
 {
     // A reader that has gone away must not kill the game, nor a file that
     // has reached its size limit (ulimit -f): their writes just fail, as on
@@ -132,7 +157,43 @@ InputForm open_platform()
     signal(SIGXFSZ, SIG_IGN);
     const Locale locale = named_locale();
     utf8_terminal = utf8_terminal_at(STDOUT_FILENO, locale);
-    return utf8_terminal_at(STDIN_FILENO, locale) ? InputForm::utf8 : InputForm::code_page_932;
+    output_terminal = isatty(STDOUT_FILENO) == 1;
+    input_terminal = isatty(STDIN_FILENO) == 1;
+    struct stat output_device {};
+    struct stat input_device {};
+    one_terminal = output_terminal && input_terminal && fstat(STDOUT_FILENO, &output_device) == 0 &&
+                   fstat(STDIN_FILENO, &input_device) == 0 && output_device.st_rdev == input_device.st_rdev;
+    Streams streams;
+    streams.input = utf8_terminal_at(STDIN_FILENO, locale) ? InputForm::utf8 : InputForm::code_page_932;
+    streams.output = utf8_terminal ? OutputForm::utf8 : OutputForm::shift_jis;
+    streams.screen = output_terminal;
+    return streams;
+}
+
+Output look_at_output()
+{
+    Output output;
+    output.ends_on_fresh_row = true;
+    output.screen.columns = utf8_terminal ? Columns::cells : Columns::shift_jis_bytes;
+    // (Both are filled in by the calls that read them, or not read.)
+    winsize size;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        output.screen.width = size.ws_col;
+    }
+    termios modes;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    const bool modes_read = read_modes(STDOUT_FILENO, modes);
+    if (modes_read) {
+        // Left without output processing, or with no LF mapped to CR LF, the
+        // terminal shows each line starting where the last one ended.
+        output.screen.crlf = (modes.c_oflag & (OPOST | ONLCR)) != (OPOST | ONLCR);
+    }
+    if (input_terminal && (one_terminal ? modes_read : read_modes(STDIN_FILENO, modes))) {
+        output.echo.typed = true;
+        output.echo.shows_lf =
+            (modes.c_lflag & ECHO) != 0 || ((modes.c_lflag & ECHONL) != 0 && (modes.c_lflag & ICANON) != 0);
+        output.echo.lf_returns = (modes.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
+    }
+    return output;
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -159,9 +220,9 @@ std::size_t read_input(char* buffer, std::size_t size)
     }
 }
 
-void show_text(const Text& text)
+void show_units(std::string_view units)
 {
-    std::string_view rest = utf8_terminal ? text.utf8 : text.shift_jis;
+    std::string_view rest = units;
     while (!rest.empty()) {
         const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
         if (written > 0) {

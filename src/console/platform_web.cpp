@@ -5,9 +5,10 @@
 // input the wasm is suspended (Asyncify) and the browser runs on; nothing
 // polls.
 //
-// The page gives the game two functions on its Module object (web/page.js):
-// showText(bytes), and takeInput(size), whose promise brings at most size
-// bytes of input, none at end of input.
+// The page gives the game functions on its Module object (web/page.js):
+// showText(bytes); takeInput(size), whose promise brings at most size bytes
+// of input, none at end of input; and columns(), the terminal's width, which
+// the texts are laid out for (none given, or 0: as they are).
 #include <emscripten.h>
 
 #include <cstddef>
@@ -18,6 +19,12 @@
 EM_JS(void, hand_text_to_page, (const char* bytes, std::size_t length),
       { Module["showText"](HEAPU8.slice(bytes, bytes + length)); });
 
+// The terminal's width in columns, as the page has it now.
+EM_JS(std::size_t, page_columns, (), {
+    const columns = Module["columns"];
+    return typeof columns == = "function" ? columns() : 0;
+});
+
 // Suspends the game until the page has input for it.
 EM_ASYNC_JS(std::size_t, take_input_from_page, (char* buffer, std::size_t size), {
     const input = await Module["takeInput"](size);
@@ -25,11 +32,11 @@ EM_ASYNC_JS(std::size_t, take_input_from_page, (char* buffer, std::size_t size),
     return input.length;
 });
 
-InputForm open_platform()
+Streams open_platform()
 {
     // A page has no streams to ready, and its terminal always shows and
     // types UTF-8.
-    return InputForm::utf8;
+    return {InputForm::utf8, OutputForm::utf8, true};
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -37,7 +44,16 @@ std::size_t read_input(char* buffer, std::size_t size)
     return take_input_from_page(buffer, size);
 }
 
-void show_text(const Text& text)
+Output look_at_output()
 {
-    hand_text_to_page(text.utf8.data(), text.utf8.size());
+    // The page's line editor echoes every line end as a terminal does.
+    Output output;
+    output.screen.width = page_columns();
+    output.echo.typed = true;
+    return output;
+}
+
+void show_units(std::string_view units)
+{
+    hand_text_to_page(units.data(), units.size());
 }

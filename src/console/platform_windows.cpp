@@ -12,6 +12,10 @@
 // mode is never changed. A pipe or a file is read as bytes through the C
 // runtime's text mode.
 //
+// Before each text the console window's width is read again, so that a text
+// wider than the window is laid out in rows that fit it, and its mode, to see
+// whether it echoes what is typed.
+//
 // Console handles and pipes are blocking on Windows: a read waits for the
 // player and a write for the reader, so nothing here needs to sleep and retry
 // as the POSIX console does for descriptors left non-blocking. (Only the
@@ -63,18 +67,21 @@ std::size_t read_keyboard(char* buffer, std::size_t size)
 
 }  // namespace
 
-InputForm open_platform()
+Streams open_platform()
 {
+    Streams streams;
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (is_console(output)) {
         console = output;
+        streams.output = OutputForm::utf16;
+        streams.screen = true;
     }
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (is_console(input)) {
         keyboard = input;
-        return InputForm::utf16;
+        streams.input = InputForm::utf16;
     }
-    return InputForm::code_page_932;
+    return streams;
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -86,21 +93,41 @@ std::size_t read_input(char* buffer, std::size_t size)
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-void show_text(const Text& text)
+Output look_at_output()
 {
-    if (console != nullptr) {
-        std::wstring_view rest = text.utf16;
-        while (!rest.empty()) {
-            DWORD written = 0;
-            if (WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0 ||
-                written == 0) {
-                return;
-            }
-            rest.remove_prefix(std::min<std::size_t>(rest.size(), written));
-        }
-        return;
+    Output output;
+    output.ends_on_fresh_row = true;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(console, &info) != 0 && info.srWindow.Right > info.srWindow.Left) {
+        // One column less than the window: a console moves to the next row
+        // as soon as a row's last column is written, so a row that filled it
+        // would be followed by an empty one.
+        output.screen.width = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left);
     }
-    std::string_view rest = text.shift_jis;
+    DWORD mode = 0;
+    if (keyboard != nullptr && GetConsoleMode(keyboard, &mode) != 0) {
+        output.echo.typed = true;
+        output.echo.shows_lf = (mode & ENABLE_ECHO_INPUT) != 0;
+    }
+    return output;
+}
+
+void show_units(std::wstring_view units)
+{
+    std::wstring_view rest = units;
+    while (!rest.empty()) {
+        DWORD written = 0;
+        if (WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0 ||
+            written == 0) {
+            return;
+        }
+        rest.remove_prefix(std::min<std::size_t>(rest.size(), written));
+    }
+}
+
+void show_units(std::string_view units)
+{
+    std::string_view rest = units;
     while (!rest.empty()) {
         // In text mode the count is of the text's own bytes, the added CRs
         // not included.

@@ -30,4 +30,5 @@ void run_trial()
     // second waits for the player.
     wait_key();
     wait_key();
+    close_console();
 }

@@ -273,7 +273,7 @@ Ends terminal_ends(const Options& options)
 {
     struct winsize size {};
     size.ws_row = 50;
-    size.ws_col = 100;
+    size.ws_col = options.columns;
     int master = -1;
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
@@ -289,6 +289,8 @@ Ends terminal_ends(const Options& options)
     if (options.terminal_utf8) {
         modes.c_iflag |= IUTF8;
     }
+    modes.c_lflag &= ~static_cast<tcflag_t>(options.local_modes_off);
+    modes.c_oflag &= ~static_cast<tcflag_t>(options.output_modes_off);
     tcsetattr(slave, TCSANOW, &modes);
     Ends ends{Descriptor(master), Descriptor(dup(master)), Descriptor(slave), Descriptor(dup(slave))};
     if (options.terminal_output_piped) {
@@ -502,6 +504,16 @@ std::string end_input(Game& game)
     game.input.reset();
     settle(game, before);
     return take_output(game);
+}
+
+void resize(Game& game, unsigned short columns)
+{
+    struct winsize size {};
+    size.ws_row = 50;
+    size.ws_col = columns;
+    if (!game.terminal || ioctl(game.input.get(), TIOCSWINSZ, &size) != 0) {
+        ADD_FAILURE() << "the game's terminal cannot be resized";
+    }
 }
 
 int exit_code(Game& game, int seconds)

@@ -37,6 +37,12 @@ struct Options {
     bool raw_terminal = false;
     int raw_min = 1;
     bool terminal_utf8 = false;
+    // The terminal's width in columns (0: a terminal that tells none), and
+    // modes turned off as stty would turn them off: local modes such as
+    // ECHO, output modes such as OPOST or ONLCR.
+    unsigned short columns = 100;
+    unsigned local_modes_off = 0;
+    unsigned output_modes_off = 0;
     // With `terminal`: standard output a pipe instead (the terminal's echo
     // is then not collected), as in "game | iconv" typed at a terminal.
     bool terminal_output_piped = false;
@@ -110,6 +116,9 @@ std::string end_input(Game& game);
 // Runs the game with standard input from /dev/null (other options as given)
 // and returns everything it wrote; a run that does not exit 0 is a failure.
 std::string output_without_input(Options options = {});
+
+// Gives the game's terminal a new width, as a resized window does.
+void resize(Game& game, unsigned short columns);
 
 // Waits for the game to exit (after at most `seconds`) and returns its exit
 // status, or -1 when it was killed for running too long or by a signal.

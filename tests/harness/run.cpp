@@ -200,6 +200,11 @@ std::vector<std::string> standard_run()
     return steps;
 }
 
+std::string on_raw_terminal(std::string_view pipe_output)
+{
+    return "\r\n" + crlf(std::string(pipe_output));
+}
+
 std::string transcript(const std::string& name)
 {
     std::string text = transcripts_file(name + ".txt");

@@ -53,6 +53,11 @@ struct TypedLine {
 // paths: "pipe", "terminal", ...).
 std::vector<TypedLine> typing_table(std::string_view path);
 
+// What a terminal left raw (no echo, no output processing) is sent for a
+// step whose keys ended a line, from what a pipe is sent for it: first the
+// line break that no echo showed, then the texts with CR LF line ends.
+std::string on_raw_terminal(std::string_view pipe_output);
+
 // The game's output as the transcript of that name pins it (Shift_JIS).
 std::string transcript(const std::string& name);
 

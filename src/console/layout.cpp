@@ -1,0 +1,244 @@
+// Breaking a line into rows: each row ends at the last place where a row may
+// start and the row still fits, or, where no such place fits (a word wider
+// than the screen), at the width itself. A space where a row breaks is
+// dropped. Where that would leave a line's last row only a few columns wide,
+// the row before it breaks earlier, if it stays full enough.
+//
+// The places of a text count their columns from the start of their line, so
+// a line that fits is copied whole, and a row's end is found by a binary
+// search for the width, then a step back to the nearest place where a row
+// may start: nothing is walked a character at a time.
+#include "console/layout.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/layout_rules.h"
+
+namespace {
+
+// How far a place is into its line in code units of a form.
+enum class Units { shift_jis, utf8, utf16 };
+
+// One line of a text as it is laid out: its places, from its start to its
+// end, and where it starts in the form.
+struct Line {
+    const Place* places;
+    std::size_t end;  // the index of the place where it ends
+    std::size_t first_unit;
+};
+
+// The screen, as the layout reads it.
+struct Reading {
+    Units units;
+    std::uint8_t Place::*columns;
+    std::size_t width;
+};
+
+std::size_t columns_at(const Line& line, const Reading& reading, std::size_t place)
+{
+    return line.places[place].*reading.columns;
+}
+
+std::size_t unit_at(const Line& line, const Reading& reading, std::size_t place)
+{
+    const Place& at = line.places[place];
+    switch (reading.units) {
+    case Units::shift_jis:
+        return line.first_unit + at.bytes;
+    case Units::utf8:
+        return line.first_unit + at.utf8;
+    case Units::utf16:
+        break;
+    }
+    return line.first_unit + place;  // every character of the texts is one unit
+}
+
+bool marked(const Line& line, std::size_t place, std::uint8_t mark)
+{
+    return (line.places[place].marks & mark) != 0;
+}
+
+std::size_t past_spaces(const Line& line, std::size_t place)
+{
+    while (place < line.end && marked(line, place, MARK_SPACE)) {
+        ++place;
+    }
+    return place;
+}
+
+// A row: the places where it starts and ends, and where the next one starts.
+struct Row {
+    std::size_t start;
+    std::size_t end;
+    std::size_t next;
+};
+
+// The fullest row from `start` that fits, ended at the last place where a
+// row may start; where none fits, at the width. A row holds at least one
+// character, so a screen narrower than a character still moves on.
+Row next_row(const Line& line, const Reading& reading, std::size_t start)
+{
+    const std::size_t limit = columns_at(line, reading, start) + reading.width;
+    if (columns_at(line, reading, line.end) <= limit) {
+        return {start, line.end, line.end};
+    }
+    // The last place up to which the row fits.
+    const Place* const after = std::upper_bound(
+        line.places + start + 1, line.places + line.end + 1, limit,
+        [&reading](std::size_t columns, const Place& place) { return columns < place.*reading.columns; });
+    const std::size_t fits = std::max(static_cast<std::size_t>(after - line.places) - 1, start + 1);
+    std::size_t end = fits;
+    while (end > start && !marked(line, end, MARK_ROW_MAY_START)) {
+        --end;
+    }
+    if (end == start) {
+        end = fits;  // a word wider than the screen
+    }
+    return {start, end, past_spaces(line, end)};
+}
+
+// Where the last row is short, ends the row before it at the latest earlier
+// break that keeps that row full enough and makes the last row long enough;
+// where there is none, leaves both rows as they are.
+void lengthen_last(const Line& line, const Reading& reading, Row& before, Row& last)
+{
+    const std::size_t line_end = columns_at(line, reading, line.end);
+    if (line_end - columns_at(line, reading, last.start) >= SHORTEST_LAST_ROW) {
+        return;
+    }
+    const std::size_t start = columns_at(line, reading, before.start);
+    for (std::size_t end = before.end - 1; end > before.start; --end) {
+        if ((columns_at(line, reading, end) - start) * 3 < reading.width * LEAST_FULL_THIRDS) {
+            return;  // and earlier breaks would leave the row emptier still
+        }
+        if (!marked(line, end, MARK_ROW_MAY_START)) {
+            continue;
+        }
+        const std::size_t next = past_spaces(line, end);
+        const std::size_t rest = line_end - columns_at(line, reading, next);
+        if (rest >= SHORTEST_LAST_ROW && rest <= reading.width) {
+            before = {before.start, end, next};
+            last = {next, line.end, line.end};
+            return;
+        }
+    }
+}
+
+template <typename Unit>
+struct Output {
+    const Unit* form;
+    Unit* out;
+    bool crlf;
+};
+
+template <typename Unit>
+void put_line_end(Output<Unit>& output)
+{
+    if (output.crlf) {
+        *output.out++ = Unit{'\r'};
+    }
+    *output.out++ = Unit{'\n'};
+}
+
+template <typename Unit>
+void put_units(Output<Unit>& output, std::size_t from, std::size_t to)
+{
+    output.out = std::copy(output.form + from, output.form + to, output.out);
+}
+
+template <typename Unit>
+void put_row(Output<Unit>& output, const Line& line, const Reading& reading, const Row& row)
+{
+    put_units(output, unit_at(line, reading, row.start), unit_at(line, reading, row.end));
+}
+
+// Writes one line that is wider than the screen, in rows. Each row is
+// written once the next is known, so that the last two can still be evened
+// out.
+template <typename Unit>
+void put_rows(Output<Unit>& output, const Line& line, const Reading& reading)
+{
+    Row held{0, 0, 0};
+    bool holding = false;
+    for (std::size_t start = 0;;) {
+        Row row = next_row(line, reading, start);
+        if (row.end == line.end) {
+            if (holding) {
+                if (row.start == row.end) {
+                    put_row(output, line, reading, held);  // only spaces were left
+                    return;
+                }
+                lengthen_last(line, reading, held, row);
+                put_row(output, line, reading, held);
+                put_line_end(output);
+            }
+            put_row(output, line, reading, row);
+            return;
+        }
+        if (holding) {
+            put_row(output, line, reading, held);
+            put_line_end(output);
+        }
+        held = row;
+        holding = true;
+        start = row.next;
+    }
+}
+
+template <typename Unit>
+std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, Units units, const Screen& screen,
+                         std::string_view before, Unit* out)
+{
+    Output<Unit> output{form.data(), out, screen.crlf};
+    for (const char owed : before) {
+        *output.out++ = static_cast<Unit>(owed);
+    }
+    if (!needs_layout(text, screen)) {
+        // Every line fits: the text as it is, its line breaks as the screen
+        // needs them.
+        for (const Unit unit : form) {
+            if (unit == Unit{'\n'}) {
+                put_line_end(output);
+            } else {
+                *output.out++ = unit;
+            }
+        }
+        return static_cast<std::size_t>(output.out - out);
+    }
+    const Reading reading{units, screen.columns == Columns::cells ? &Place::cells : &Place::bytes, screen.width};
+    Line line{text.places.data(), 0, 0};
+    for (const std::uint16_t end : text.line_ends) {
+        line.end = end - static_cast<std::size_t>(line.places - text.places.data());
+        if (columns_at(line, reading, line.end) <= screen.width) {
+            put_row(output, line, reading, {0, line.end, line.end});
+        } else {
+            put_rows(output, line, reading);
+        }
+        if (end + 1U == text.places.size()) {
+            break;
+        }
+        put_line_end(output);
+        // The next line starts after this one's line break.
+        line.first_unit = unit_at(line, reading, line.end) + 1;
+        line.places += line.end + 1;
+    }
+    return static_cast<std::size_t>(output.out - out);
+}
+
+}  // namespace
+
+std::size_t lay_out(const Text& text, Form form, const Screen& screen, std::string_view before, char* out)
+{
+    if (form == Form::shift_jis) {
+        return lay_out_form(text, text.shift_jis, Units::shift_jis, screen, before, out);
+    }
+    return lay_out_form(text, text.utf8, Units::utf8, screen, before, out);
+}
+
+#if defined(_WIN32)
+std::size_t lay_out_utf16(const Text& text, const Screen& screen, std::string_view before, wchar_t* out)
+{
+    return lay_out_form(text, text.utf16, Units::utf16, screen, before, out);
+}
+#endif

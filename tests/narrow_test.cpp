@@ -1,0 +1,209 @@
+// The game on terminals that are narrower than its texts, or that were left
+// without echo or output processing, played end to end on a pseudo-terminal:
+// every row fits, nothing is lost, and the screen is the one a sane terminal
+// wide enough for every line would show, rows apart.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness/encoding.h"
+#include "harness/game.h"
+#include "harness/names.h"
+#include "harness/run.h"
+#include "harness/screen.h"
+#include "texts.h"
+
+using play::crlf;
+using play::sjis;
+
+namespace {
+
+const std::vector<std::string> script = play::standard_run();
+
+std::vector<std::string> environment_for(bool utf8)
+{
+    return {utf8 ? "LANG=C.UTF-8" : "LC_ALL=C"};
+}
+
+// The columns a row takes on the terminal: a byte each in code page 932, as
+// wcwidth counts them in UTF-8.
+std::size_t columns_of(const std::string& row, bool utf8)
+{
+    if (!utf8) {
+        return row.size();
+    }
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::wstring wide(row.size(), L'\0');
+    wide.resize(std::mbstowcs(wide.data(), row.c_str(), wide.size()));
+    return static_cast<std::size_t>(wcswidth(wide.c_str(), wide.size()));
+}
+
+// What is left of a run's output once line breaks and spaces are taken out:
+// what a layout may move, but never lose.
+std::string letters(std::string_view output, bool utf8)
+{
+    const std::string space = utf8 ? "　" : sjis("　");
+    std::string kept;
+    for (std::size_t at = 0; at < output.size();) {
+        const auto lead = static_cast<unsigned char>(output[at]);
+        const std::size_t length = utf8 ? (lead < 0x80   ? 1
+                                           : lead < 0xE0 ? 2
+                                           : lead < 0xF0 ? 3
+                                                         : 4)
+                                        : ((lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0 ? 2 : 1);
+        const std::string_view character = output.substr(at, length);
+        at += length;
+        if (character != "\r" && character != "\n" && character != " " && character != space) {
+            kept += character;
+        }
+    }
+    return kept;
+}
+
+struct Width {
+    const char* what;
+    unsigned short columns;
+    bool utf8;
+};
+
+void PrintTo(const Width& w, std::ostream* out)
+{
+    *out << w.what;
+}
+
+const std::vector<Width> widths = {
+    {"80 columns in UTF-8", 80, true},          {"60 columns in UTF-8", 60, true},
+    {"40 columns in UTF-8", 40, true},          {"20 columns in UTF-8", 20, true},
+    {"80 columns in code page 932", 80, false}, {"40 columns in code page 932", 40, false},
+};
+
+class PosixNarrowTerminal : public testing::TestWithParam<Width> {};
+
+}  // namespace
+
+// Pins: a whole run on a terminal narrower than the texts: every row of
+// every step fits the width, and the run says all that it says on a wide
+// terminal, rows apart.
+TEST_P(PosixNarrowTerminal, EveryRowFits)
+{
+    const Width& w = GetParam();
+    play::Game narrow = play::start({.terminal = true, .columns = w.columns, .environment = environment_for(w.utf8)});
+    const std::vector<std::string> steps = play::play_steps(narrow, script);
+    play::Game wide = play::start({.terminal = true, .environment = environment_for(w.utf8)});
+    const std::vector<std::string> wide_steps = play::play_steps(wide, script);
+    ASSERT_EQ(steps.size(), wide_steps.size());
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        for (const std::string& row : play::lines(steps[step], "\r\n")) {
+            EXPECT_LE(columns_of(row, w.utf8), w.columns) << row;
+        }
+        EXPECT_EQ(letters(steps[step], w.utf8), letters(wide_steps[step], w.utf8));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PosixNarrowTerminal, testing::ValuesIn(widths), play::name_of<Width>);
+
+// Pins: at 80 columns, the size most terminals open at, the menu's option
+// line breaks before its last option, and nowhere else.
+TEST(PosixNarrowScreen, MenuAtEightyColumns)
+{
+    play::Game game = play::start({.terminal = true, .columns = 80, .environment = {"LANG=C.UTF-8"}});
+    std::string menu;
+    for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
+        menu = play::send_until_read(game, "\n");
+    }
+    const std::string options =
+        "1.探検に行かせる　2.移動　3.休む　4.合成　5.ステータス　6.エッチする\r\n7.あきらめる\r\n";
+    EXPECT_NE(menu.find(options), std::string::npos) << menu;
+}
+
+namespace {
+
+struct Modes {
+    const char* what;
+    play::Options options;
+};
+
+void PrintTo(const Modes& m, std::ostream* out)
+{
+    *out << m.what;
+}
+
+const std::vector<Modes> modes = {
+    {"echo off", {.terminal = true, .local_modes_off = ECHO, .environment = {"LANG=C.UTF-8"}}},
+    {"no output processing", {.terminal = true, .output_modes_off = OPOST, .environment = {"LANG=C.UTF-8"}}},
+    {"no LF to CR LF", {.terminal = true, .output_modes_off = ONLCR, .environment = {"LANG=C.UTF-8"}}},
+    {"raw, echo off", {.terminal = true, .raw_terminal = true, .environment = {"LANG=C.UTF-8"}}},
+    {"echo off, 40 columns",
+     {.terminal = true, .columns = 40, .local_modes_off = ECHO, .environment = {"LANG=C.UTF-8"}}},
+};
+
+class PosixTerminalModes : public testing::TestWithParam<Modes> {};
+
+}  // namespace
+
+// Pins: a terminal left without echo or output processing shows the screen
+// that a sane terminal of its width shows for the same run, row for row.
+TEST_P(PosixTerminalModes, ShowTheSaneScreen)
+{
+    const Modes& m = GetParam();
+    play::Options sane_options = {.terminal = true, .columns = m.options.columns, .environment = {"LANG=C.UTF-8"}};
+    play::Game sane = play::start(sane_options);
+    std::string sane_screen;
+    const bool echoes = (m.options.local_modes_off & ECHO) == 0 && !m.options.raw_terminal;
+    const std::vector<std::string> sane_steps = play::play_steps(sane, script);
+    for (std::size_t step = 0; step < sane_steps.size(); ++step) {
+        // Without echo, what was typed before Enter never shows.
+        const std::size_t typed = step == 0 || echoes ? 0 : script[step - 1].size() - 1;
+        sane_screen += sane_steps[step].substr(typed);
+    }
+    play::Game game = play::start(m.options);
+    // A raw terminal's Enter is a CR.
+    std::vector<std::string> keys = script;
+    if (m.options.raw_terminal) {
+        for (std::string& key : keys) {
+            key.back() = '\r';
+        }
+    }
+    EXPECT_EQ(play::screen_rows(play::play_all(game, keys)), play::screen_rows(sane_screen));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PosixTerminalModes, testing::ValuesIn(modes), play::name_of<Modes>);
+
+// Pins: the width is read again before every text: a window made narrower
+// mid-run gets the next text in rows that fit it.
+TEST(PosixNarrowScreen, ResizedMidRun)
+{
+    play::Game game = play::start({.terminal = true, .environment = {"LANG=C.UTF-8"}});
+    const std::string page_one = play::send_until_read(game, "\n");
+    EXPECT_NE(page_one.find("科学とその恩恵を信じる、いわば司祭とは反対側の立場にいた私は、\r\n"), std::string::npos);
+    play::resize(game, 40);
+    const std::string page_two = play::send_until_read(game, "\n");
+    EXPECT_NE(page_two.find("手を打たねばならないと気づいた時には、も\r\nう遅かった。\r\n"), std::string::npos)
+        << page_two;
+}
+
+// Pins: when the closing waits take what was typed after the number, the
+// game ends the end notice's line itself, so that the shell's prompt starts
+// on a row of its own; when the player's Enter ends it, it adds nothing.
+TEST(PosixTerminal, EndsOnAFreshRow)
+{
+    for (const std::string& last : {std::string("3 \n"), std::string("3\n")}) {
+        SCOPED_TRACE(last);
+        play::Game game = play::start({.terminal = true, .environment = {"LANG=C.UTF-8"}});
+        std::vector<std::string> keys(play::waits_before_menu, "\n");
+        keys.push_back(last);
+        if (last == "3\n") {
+            keys.push_back("\n");
+        }
+        const std::string whole = play::play_all(game, keys);
+        EXPECT_TRUE(whole.ends_with("体験版0.20は以上となります。\r\n")) << whole.substr(whole.size() - 60);
+    }
+}
