@@ -65,7 +65,7 @@ def read_notices():
 
 def own(piece):
     """The game's own objects, under LICENSE."""
-    return not piece.startswith('/') or '/CMakeFiles/' in piece or os.path.basename(piece).startswith('libvarneshika_')
+    return (not piece.startswith('/') and ':' not in piece) or '/CMakeFiles/' in piece or os.path.basename(piece).startswith('libvarneshika_')
 
 
 def from_map(path):
