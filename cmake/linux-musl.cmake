@@ -14,6 +14,9 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${VARNESHIKA_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${VARNESHIKA_TRIPLE}-g++)
 set(VARNESHIKA_STATIC ON CACHE BOOL "Link the game statically" FORCE)
+# The most that a static download may weigh, stripped, in bytes: a 64 KiB
+# program for any Linux (tools/release.sh checks each against it).
+set(VARNESHIKA_SIZE_LIMIT 65536)
 set(VARNESHIKA_LIBC musl)
 set(musl_include /usr/include/${VARNESHIKA_MUSL})
 set(musl_lib /usr/lib/${VARNESHIKA_MUSL})
