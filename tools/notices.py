@@ -24,7 +24,7 @@ source whose text follows its own), an empty line, then its text.
 --text writes the notices as plain text; --debian writes a Debian copyright
 file: BASE (the game's own) with the pieces linked in listed and their
 licences added; --into-page puts the text, as HTML, where the page has
-%THIRD_PARTY_NOTICES%; --verify checks that FILE names every component found.
+%THIRD_PARTY_NOTICES%; --verify checks that FILE names every component found and holds its notice.
 """
 import argparse
 import html
@@ -201,8 +201,11 @@ def main():
         page.write_text(content.replace(MARKER, html.escape(notice_text, quote=False)), encoding='utf-8')
     for path in arguments.verify:
         content = Path(path).read_text(encoding='utf-8', errors='replace')
-        content = html.unescape(content) if path.endswith('.html') else content
-        missing = [notices[name]['Component'] for name in names if notices[name]['Component'] not in content]
+        content = ' '.join((html.unescape(content) if path.endswith('.html') else content).split())
+        # Each component's name, and the first paragraph of its notice, however the file wraps or indents it.
+        missing = [notices[name]['Component'] for name in names
+                   if notices[name]['Component'] not in content
+                   or ' '.join(notices[name]['text'].split('\n\n')[0].split()) not in content]
         if missing:
             fail(f'{path} carries no notice for ' + '; '.join(missing))
     for name in names:
