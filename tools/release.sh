@@ -55,7 +55,7 @@ if [ "${VARNESHIKA_RELEASE_ENVIRONMENT:-}" != clean ]; then
       kept+=("$variable=${!variable}")
     fi
   done
-  exec env -i "${kept[@]}" VARNESHIKA_RELEASE_ENVIRONMENT=clean bash "$0" "$@"
+  exec env -i "${kept[@]}" VARNESHIKA_RELEASE_ENVIRONMENT=clean bash "$root/tools/release.sh" "$@"
 fi
 tag=false
 for argument in "$@"; do
