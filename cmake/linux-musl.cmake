@@ -18,6 +18,9 @@ set(VARNESHIKA_STATIC ON CACHE BOOL "Link the game statically" FORCE)
 # program for any Linux (tools/release.sh checks each against it).
 set(VARNESHIKA_SIZE_LIMIT 65536)
 set(VARNESHIKA_LIBC musl)
+# GoogleTest and libstdc++ are built for glibc, so a musl build is the game
+# alone; the play tests of a native build drive it (VARNESHIKA_TEST_GAME).
+set(BUILD_TESTING OFF CACHE BOOL "Build the tests")
 set(musl_include /usr/include/${VARNESHIKA_MUSL})
 set(musl_lib /usr/lib/${VARNESHIKA_MUSL})
 foreach(file ${musl_include}/stdio.h ${musl_lib}/libc.a ${musl_lib}/rcrt1.o)
