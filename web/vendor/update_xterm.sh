@@ -8,10 +8,10 @@
 # Usage: web/vendor/update_xterm.sh [PACKAGE@VERSION]   (default: the one in xterm/PACKAGE)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/xterm" && pwd)
-spec=${1:-$(sed -n 1p "$here/PACKAGE")}
+wanted=${1:-$(sed -n 1p "$here/PACKAGE")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && npm pack --silent --json "$spec" >pack.json && tar -xzf ./*.tgz)
+(cd "$work" && npm pack --silent --json "$wanted" >pack.json && tar -xzf ./*.tgz)
 package="$work/package"
 integrity=$(node -p 'JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"))[0].integrity' "$work/pack.json")
 cp "$package/lib/xterm.js" "$package/css/xterm.css" "$package/LICENSE" "$here/"
@@ -19,6 +19,6 @@ node -e '
   const map = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
   for (const source of map.sources) console.log(source.replace(/^webpack:\/\/[^/]*\/[^/]*\//, "").replace(/^\.\//, ""));
 ' "$package/lib/xterm.js.map" | LC_ALL=C sort >"$here/bundled-sources.txt"
-printf '%s\n%s\n' "$spec" "$integrity" >"$here/PACKAGE"
+printf '%s\n%s\n' "$wanted" "$integrity" >"$here/PACKAGE"
 (cd "$here" && sha256sum PACKAGE LICENSE xterm.js xterm.css bundled-sources.txt >SHA256SUMS)
-echo "web/vendor/xterm: $spec ($integrity)"
+echo "web/vendor/xterm: $wanted ($integrity)"
