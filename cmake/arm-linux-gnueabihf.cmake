@@ -4,5 +4,6 @@
 #   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(VARNESHIKA_TRIPLE arm-linux-gnueabihf)
+set(VARNESHIKA_DEBIAN_ARCH armhf)
 set(VARNESHIKA_QEMU qemu-arm-static)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

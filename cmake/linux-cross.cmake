@@ -1,6 +1,7 @@
 # What every cross build for Linux shares, with Debian's cross compilers
 # (g++-TRIPLE) and the target's C library in /usr/TRIPLE. A toolchain file
-# sets CMAKE_SYSTEM_PROCESSOR and VARNESHIKA_TRIPLE, then includes this.
+# sets CMAKE_SYSTEM_PROCESSOR, VARNESHIKA_TRIPLE,
+# VARNESHIKA_DEBIAN_ARCH and VARNESHIKA_QEMU, then includes this.
 # Programs built this way run here under qemu-user (qemu-user-static), which
 # finds the target's shared libraries through -L.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -4,5 +4,6 @@
 #   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/s390x-linux-gnu.cmake
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(VARNESHIKA_TRIPLE s390x-linux-gnu)
+set(VARNESHIKA_DEBIAN_ARCH s390x)
 set(VARNESHIKA_QEMU qemu-s390x-static)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build: stages `cmake --install` under /usr
-# (stripped), writes the control file's Installed-Size and Depends, and packs
+# (stripped), writes the copyright file's list of what the game links
+# statically, the control file's Installed-Size and Depends, and packs
 # it with dpkg-deb as root:root, so that the same build gives the same bytes
 # whatever the file system, the umask or the clock (SOURCE_DATE_EPOCH, when
 # set, dates every member).
@@ -13,6 +14,10 @@ control=$2
 root="$build/deb/root"
 rm -rf "$root"
 DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >/dev/null
+# The copyright file names what the game holds of other software, from its
+# link map (tools/notices.py, which stops if a piece has no notice).
+python3 "$(dirname "$0")/notices.py" --map "$build/varneshika.map" \
+  --debian "$(dirname "$0")/../packaging/copyright" "$root/usr/share/doc/varneshika/copyright" >/dev/null
 # What the package holds does not depend on the umask it was built under.
 chmod -R u=rwX,go=rX "$root"
 game="$root/usr/games/varneshika"

@@ -1,97 +1,209 @@
 #!/usr/bin/env bash
 # Makes a release: every download of the commit that is checked out, built
-# from that commit alone (its git archive) and checked, into dist/:
+# from that commit alone (its source archive, with no network) and checked,
+# into dist/:
 #
 #   varneshika-VERSION.tar.gz                   the source
 #   varneshika_VERSION_{amd64,arm64,armhf}.deb  Debian packages
 #   varneshika-VERSION-linux-{x86_64,aarch64,armhf}
-#                                               static binaries, any Linux
-#   varneshika-VERSION-windows-x86_64.zip       the .exe, LICENSE.txt, README.txt
+#                                               static binaries on musl, any Linux
+#   THIRD-PARTY-NOTICES.txt                     what the static binaries hold of others'
+#   varneshika-VERSION-windows-x86_64.zip       the .exe, LICENSE.txt, README.txt,
+#                                               THIRD-PARTY-NOTICES.txt
 #   varneshika-VERSION.html                     the web page
-#   SHA256SUMS
+#   SHA256SUMS                                  and, when a key is given,
+#   SHA256SUMS.minisig, SHA256SUMS.asc          its signatures
 #
-# VERSION is project(VERSION) in CMakeLists.txt. Every date inside them is
-# the last commit's (SOURCE_DATE_EPOCH), and nothing in them depends on the
-# path, the umask or the clock: the same commit gives the same bytes with the
-# same tools (Debian 12's), as .ci/run checks from two clones.
+# VERSION is project(VERSION) in CMakeLists.txt, whose date NEWS.md gives.
+# Every date inside them is the last commit's (SOURCE_DATE_EPOCH), and
+# nothing in them depends on the path, the umask, the clock or the caller's
+# environment (which is not passed on): the same commit gives the same bytes
+# with the same tools (Debian 12's), as .ci/run checks from two clones.
 #
 # Before anything reaches dist/, each is checked: lintian --pedantic on each
-# package; hardening-check on each package's binary and, as far as static
-# linking allows, on each static one; a whole run through a pipe of every
-# binary, the foreign ones (and an s390x build, big-endian, built only for
-# this) under qemu-user and the .exe under wine, byte for byte against the
-# x86_64 package's, which must match tests/transcripts/full_run.txt; the
-# play tests, under qemu, against the arm packages' games and the s390x
-# build; and the page's browser tests.
-# Usage: tools/release.sh (from anywhere, in a checkout with nothing uncommitted)
+# package; hardening-check on each package's binary; each static binary is
+# static-pie, asks for no loader and no library, holds nothing of glibc and
+# weighs at most VARNESHIKA_SIZE_LIMIT (cmake/linux-musl.cmake); the .exe has
+# ASLR, DEP, its version resource, its manifest and a header time of 0; every
+# download carries the notices of what its link put in it (tools/notices.py);
+# a whole run through a pipe of every binary, the foreign ones (and an s390x
+# build, big-endian, built only for this) under qemu-user and the .exe under
+# wine, byte for byte against the x86_64 package's, which must match
+# tests/transcripts/full_run.txt; the native tests, built from the source
+# archive with no network; the play tests, under qemu, against the foreign
+# games; and the page's browser tests.
+#
+# With keys given it signs SHA256SUMS (the files signed stay byte for
+# byte the same): RELEASE_MINISIGN_KEY names a minisign secret key file, and
+# RELEASE_GPG_KEY a key of the ordinary GNUPGHOME. With --tag it then makes
+# the release tag vVERSION on the commit, signed with RELEASE_GPG_KEY when
+# that is given, with the release notes (NEWS.md's entry) as its message.
+#
+# Usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID] tools/release.sh [--tag]
+# (from anywhere, in a checkout with nothing uncommitted; docs/release.md)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+# Nothing of the caller's environment reaches the build but where programs
+# are and who runs them: no CFLAGS, CXXFLAGS, LDFLAGS (dpkg-buildflags
+# --export), CC, CMAKE_* or MAKEFLAGS changes a byte.
+if [ "${VARNESHIKA_RELEASE_ENVIRONMENT:-}" != clean ]; then
+  kept=()
+  for variable in PATH HOME USER LOGNAME TMPDIR GNUPGHOME GPG_TTY RELEASE_MINISIGN_KEY RELEASE_GPG_KEY; do
+    if [ -n "${!variable+set}" ]; then
+      kept+=("$variable=${!variable}")
+    fi
+  done
+  exec env -i "${kept[@]}" VARNESHIKA_RELEASE_ENVIRONMENT=clean bash "$root/tools/release.sh" "$@"
+fi
+tag=false
+for argument in "$@"; do
+  case $argument in
+    --tag) tag=true ;;
+    *) echo "usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID] tools/release.sh [--tag]"; exit 2 ;;
+  esac
+done
 if [ -n "$(git status --porcelain)" ]; then
   echo "release: the tree has uncommitted changes, and a release is made from a commit"
   exit 1
 fi
+
+# The targets, one row each: the toolchain file in cmake/ ("native" for this
+# machine's own compiler) and what is made with it: a Debian package, a
+# static download, or a check build (s390x, big-endian, built only to be
+# played). Each toolchain file names its compiler's triple, its Debian
+# architecture, its qemu, and for a static download the end of its name.
+targets=(
+  "native               package"
+  "aarch64-linux-gnu    package"
+  "arm-linux-gnueabihf  package"
+  "x86_64-linux-musl    static"
+  "aarch64-linux-musl   static"
+  "arm-linux-musleabihf static"
+  "s390x-linux-gnu      check"
+)
+# setting TOOLCHAIN NAME: what the toolchain file sets NAME to.
+setting() {
+  local file=$root/cmake/$1.cmake
+  if [ "$1" = native ]; then
+    case $2 in
+      VARNESHIKA_TRIPLE) g++ -dumpmachine ;;
+      VARNESHIKA_DEBIAN_ARCH) dpkg --print-architecture ;;
+    esac
+    return
+  fi
+  sed -n "s/^set($2 \"\{0,1\}\([^\")]*\)\"\{0,1\})\$/\1/p" "$file"
+}
+# rows KIND: the toolchains of the targets of that kind.
+rows() {
+  local row
+  for row in "${targets[@]}"; do
+    read -r toolchain kind <<<"$row"
+    [ "$kind" != "$1" ] || echo "$toolchain"
+  done
+}
+
+# Every tool, before anything is built; the packages are .ci/packages' groups.
+missing=()
+need() {
+  command -v "$1" >/dev/null || missing+=("$1")
+}
+for tool in git cmake make g++ python3 gzip zip perl iconv readelf dpkg-deb lintian hardening-check unshare \
+  x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres x86_64-w64-mingw32-objdump wine wineserver \
+  emcmake node npm chromium firefox-esr WebKitWebDriver Xvfb; do
+  need "$tool"
+done
+for row in "${targets[@]}"; do
+  read -r toolchain kind <<<"$row"
+  [ "$toolchain" = native ] || need "$(setting "$toolchain" VARNESHIKA_TRIPLE)-g++"
+  qemu=$(setting "$toolchain" VARNESHIKA_QEMU)
+  [ -z "$qemu" ] || need "$qemu"
+  if [ "$kind" = static ] && [ ! -e "/usr/lib/$(setting "$toolchain" VARNESHIKA_MUSL)/libc.a" ]; then
+    missing+=("/usr/lib/$(setting "$toolchain" VARNESHIKA_MUSL)/libc.a (musl-dev:$(setting "$toolchain" VARNESHIKA_DEBIAN_ARCH))")
+  fi
+done
+if [ -n "${RELEASE_MINISIGN_KEY:-}" ]; then
+  need minisign
+  [ -r "$RELEASE_MINISIGN_KEY" ] || missing+=("RELEASE_MINISIGN_KEY's file $RELEASE_MINISIGN_KEY")
+fi
+if [ -n "${RELEASE_GPG_KEY:-}" ]; then
+  need gpg
+  gpg --batch --list-secret-keys "$RELEASE_GPG_KEY" >/dev/null 2>&1 || missing+=("RELEASE_GPG_KEY's secret key $RELEASE_GPG_KEY")
+fi
+if ((${#missing[@]})); then
+  echo "release: missing, so nothing is built:"
+  printf '  %s\n' "${missing[@]}"
+  echo "(.ci/packages lists what a machine needs, by group: build, tests, package, windows, web, release)"
+  exit 1
+fi
+
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 export LC_ALL=C.UTF-8 TZ=UTC
 work="$root/build-release"
-src="$work/source"
 out="$work/dist"
 rm -rf "$work" "$root/dist"
-mkdir -p "$src" "$out"
-git archive --format=tar HEAD | tar -x -C "$src"
+mkdir -p "$out" "$work/empty-npm-cache"
 jobs=$(nproc)
-
-# configure NAME [CMAKE_ARGUMENT...]: a release build of the archived source.
-configure() {
-  local name=$1
-  shift
-  cmake -S "$src" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
-}
-toolchain() {
-  echo "-DCMAKE_TOOLCHAIN_FILE=$src/cmake/$1.cmake"
-}
-# stage NAME: builds NAME and installs it, stripped, into NAME/stage.
-stage() {
-  cmake --build "$work/$1" -j "$jobs" >/dev/null
-  cmake --install "$work/$1" --strip --prefix "$work/$1/stage" >/dev/null
-}
-
-configure package-amd64
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/package-amd64/CMakeCache.txt")
+version=$(git show HEAD:CMakeLists.txt | sed -n '/^project(/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p')
 name="varneshika-$version"
 echo "release: $name, dated $(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC') (the last commit)"
 
 echo "== the source"
 git archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$out/$name.tar.gz"
+# Everything is built from the archive, with no network and an empty npm cache.
+tar -xzf "$out/$name.tar.gz" -C "$work"
+src="$work/$name"
+offline() {
+  local user=()
+  [ "$(id -u)" = 0 ] || user=(--map-root-user)
+  unshare --net "${user[@]}" -- env npm_config_cache="$work/empty-npm-cache" "$@"
+}
+
+# configure NAME TOOLCHAIN [CMAKE_ARGUMENT...]: a release build of the source.
+configure() {
+  local name=$1 toolchain=$2
+  shift 2
+  [ "$toolchain" = native ] || set -- "-DCMAKE_TOOLCHAIN_FILE=$src/cmake/$toolchain.cmake" "$@"
+  offline cmake -S "$src" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
+}
+# stage NAME: builds NAME and installs it, stripped, into NAME/stage.
+stage() {
+  offline cmake --build "$work/$1" -j "$jobs" >/dev/null
+  cmake --install "$work/$1" --strip --prefix "$work/$1/stage" >/dev/null
+}
 
 echo "== Debian packages"
-configure package-arm64 "$(toolchain aarch64-linux-gnu)"
-configure package-armhf "$(toolchain arm-linux-gnueabihf)"
-for arch in amd64 arm64 armhf; do
-  cmake --build "$work/package-$arch" -j "$jobs" --target deb >/dev/null
+debs=()
+for toolchain in $(rows package); do
+  arch=$(setting "$toolchain" VARNESHIKA_DEBIAN_ARCH)
+  configure "package-$arch" "$toolchain"
+  built=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/package-$arch/CMakeCache.txt")
+  [ "$built" = "$version" ] || { echo "release: CMakeLists.txt says $version to sed and $built to cmake"; exit 1; }
+  offline cmake --build "$work/package-$arch" -j "$jobs" --target deb >/dev/null
   cp "$work/package-$arch/varneshika_${version}_$arch.deb" "$out/"
   dpkg-deb -x "$out/varneshika_${version}_$arch.deb" "$work/unpacked-$arch"
+  debs+=("$arch")
 done
 
-echo "== static binaries"
-for target in x86_64 aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-gnu; do
-  if [ "$target" = x86_64 ]; then
-    configure "static-$target" -DVARNESHIKA_STATIC=ON
-  else
-    configure "static-$target" -DVARNESHIKA_STATIC=ON "$(toolchain "$target")"
-  fi
+echo "== static binaries, on musl"
+static_maps=()
+for toolchain in $(rows static); do
+  configure "static-$toolchain" "$toolchain"
+  stage "static-$toolchain"
+  cp "$work/static-$toolchain/stage/games/varneshika" "$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)"
+  static_maps+=(--map "$work/static-$toolchain/varneshika.map")
 done
-for target in x86_64:x86_64 aarch64-linux-gnu:aarch64 arm-linux-gnueabihf:armhf; do
-  stage "static-${target%%:*}"
-  cp "$work/static-${target%%:*}/stage/games/varneshika" "$out/$name-linux-${target##*:}"
+python3 "$src/tools/notices.py" "${static_maps[@]}" --title "varneshika $version: the static binaries for Linux" \
+  --text "$out/THIRD-PARTY-NOTICES.txt" >/dev/null
+for toolchain in $(rows check); do
+  configure "check-$toolchain" "$toolchain"
+  stage "check-$toolchain"
 done
-# Not a download: a big-endian build, to show that nothing depends on byte order.
-stage static-s390x-linux-gnu
-s390x="$work/static-s390x-linux-gnu/stage/games/varneshika"
 
 echo "== the Windows .exe"
-configure windows "$(toolchain mingw-w64)"
+configure windows mingw-w64
 zip="$work/zip"
 mkdir -p "$zip"
 stage windows
@@ -103,21 +215,24 @@ perl -pe 's/\n/\r\n/' "$src/LICENSE" >"$zip/LICENSE.txt"
   printf '\xef\xbb\xbf'
   perl -pe 's/\n/\r\n/' "$src/packaging/windows-readme.txt"
 } >"$zip/README.txt"
+python3 "$src/tools/notices.py" --map "$work/windows/varneshika.map" --title "varneshika $version for Windows" \
+  --text "$work/windows/notices.txt" >/dev/null
+perl -pe 's/\n/\r\n/' "$work/windows/notices.txt" >"$zip/THIRD-PARTY-NOTICES.txt"
 # A zip holds each file's mode and local time (hence TZ=UTC); -X leaves out
 # owners and the extra time fields.
 chmod 0644 "$zip"/*
 touch -d "@$SOURCE_DATE_EPOCH" "$zip"/*
-(cd "$zip" && zip -X -D -9 -q "$out/$name-windows-x86_64.zip" varneshika.exe README.txt LICENSE.txt)
+(cd "$zip" && zip -X -D -9 -q "$out/$name-windows-x86_64.zip" varneshika.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt)
 
 echo "== the web page"
 # (emcmake says on stderr what it runs.)
-emcmake cmake -S "$src" -B "$work/web" >"$work/web-configure.log" 2>&1 ||
+offline emcmake cmake -S "$src" -B "$work/web" >"$work/web-configure.log" 2>&1 ||
   { cat "$work/web-configure.log"; exit 1; }
-cmake --build "$work/web" >/dev/null
+offline cmake --build "$work/web" >/dev/null
 cp "$work/web/varneshika.html" "$out/$name.html"
 
 echo "== lintian"
-for arch in amd64 arm64 armhf; do
+for arch in "${debs[@]}"; do
   deb="$out/varneshika_${version}_$arch.deb"
   if ! report=$(lintian --fail-on error,warning --pedantic "$deb" 2>&1); then
     printf '%s\n' "$report"
@@ -129,8 +244,8 @@ for arch in amd64 arm64 armhf; do
 done
 
 echo "== hardening"
-# Every binary: RELRO and a stack that is not executable (hardening-check
-# does not look at the stack).
+# RELRO and a stack that is not executable (hardening-check does not look at
+# the stack).
 elf_checks() {
   local headers stack
   headers=$(readelf -lW "$1")
@@ -138,11 +253,11 @@ elf_checks() {
   stack=$(awk '$1 == "GNU_STACK" { print $7 }' <<<"$headers")
   [ "$stack" = RW ] || { echo "hardening: $1 has a stack that is '$stack', not RW"; exit 1; }
 }
-# What hardening-check cannot find, and why (README, "How a release is made"):
-# control flow marks, on any architecture, as Debian 12's C start files carry
-# none; and a fortified call for these, which -v lists as unchecked. Each
-# architecture's compiler calls a different few of them and inlines the rest;
-# any other unchecked call stops the release.
+# What hardening-check cannot find, and why (docs/release.md): control flow
+# marks, on any architecture, as Debian 12's C start files carry none; and a
+# fortified call for these, which -v lists as unchecked. Each architecture's
+# compiler calls a different few of them and inlines the rest; any other
+# unchecked call stops the release.
 #   read, memcpy   into the input buffer, whose size only its caller knows
 #   poll, memmove, memset
 #                  into objects whose size the compiler knows and has proven
@@ -150,38 +265,86 @@ elf_checks() {
 #                  character cut off between two reads; where its bound is
 #                  not proven, the checked call is made)
 known_unchecked=(read memcpy poll memmove memset)
-for arch in amd64 arm64 armhf; do
-  game="$work/unpacked-$arch/usr/games/varneshika"
-  report=$(hardening-check --nofortify --nocfprotection --verbose "$game" 2>/dev/null) ||
-    { printf '%s\n' "$report"; echo "hardening-check: the $arch package's game fails"; exit 1; }
-  unchecked=$(printf '%s\n' "$report" | sed -n 's/^\tunprotected: //p' | sort | tr '\n' ' ')
-  others=$(tr ' ' '\n' <<<"$unchecked" | grep -vx -e '' "${known_unchecked[@]/#/-e}" | tr '\n' ' ' || true)
-  [ -z "$others" ] || { echo "hardening: unchecked libc calls in the $arch package: $others"; exit 1; }
-  elf_checks "$game"
-  echo "hardening-check: the $arch package's game: passes"
+dynamic_games=()
+for arch in "${debs[@]}"; do
+  dynamic_games+=("the $arch package:$work/unpacked-$arch/usr/games/varneshika")
 done
-# A static binary has no dynamic symbols, so the stack protector (and any
-# checked call) cannot be seen; one that is not static-pie is neither PIE
-# nor bound at load, having nothing to bind.
-for binary in "$out/$name"-linux-* "$s390x"; do
-  skip=(--nostackprotector --nofortify --nocfprotection)
-  kind=static-pie
-  if [[ $(readelf -hW "$binary") =~ Type:\ *EXEC ]]; then
-    skip+=(--nopie --nobindnow)
-    kind=static
-  fi
+for toolchain in $(rows check); do
+  dynamic_games+=("$toolchain (check build):$work/check-$toolchain/stage/games/varneshika")
+done
+for entry in "${dynamic_games[@]}"; do
+  label=${entry%%:*}
+  game=${entry#*:}
   # (objdump says on stderr that it cannot disassemble a foreign binary,
   # which hardening-check does only to look for x86's stack clash probes.)
-  report=$(hardening-check "${skip[@]}" "$binary" 2>/dev/null) ||
-    { printf '%s\n' "$report"; echo "hardening-check: $binary fails"; exit 1; }
-  elf_checks "$binary"
-  echo "hardening-check: ${binary#"$work/"} ($kind): passes as far as static linking allows"
+  report=$(hardening-check --nofortify --nocfprotection --verbose "$game" 2>/dev/null) ||
+    { printf '%s\n' "$report"; echo "hardening-check: $label fails"; exit 1; }
+  unchecked=$(printf '%s\n' "$report" | sed -n 's/^\tunprotected: //p' | sort | tr '\n' ' ')
+  others=$(tr ' ' '\n' <<<"$unchecked" | grep -vx -e '' "${known_unchecked[@]/#/-e}" | tr '\n' ' ' || true)
+  [ -z "$others" ] || { echo "hardening: unchecked libc calls in $label: $others"; exit 1; }
+  elf_checks "$game"
+  echo "hardening-check: $label: passes"
 done
-dlls=$(x86_64-w64-mingw32-objdump -p "$zip/varneshika.exe")
+# A static binary: static-pie (position independent, relocated by musl's own
+# start), asking for no loader and no library, with a stack that is not
+# executable; nothing of glibc inside (its link map has none, and no glibc
+# text), and no heavier than the limit. hardening-check cannot see into it:
+# it takes a static-pie for a library, and the stack protector and checked
+# calls leave no dynamic symbol. RELRO is not asked of it: musl's static
+# start never applies it (docs/release.md).
+limit=$(setting linux-musl VARNESHIKA_SIZE_LIMIT)
+for toolchain in $(rows static); do
+  binary="$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)"
+  label=$(basename "$binary")
+  headers=$(readelf -lW "$binary")
+  ! grep -q '^ *INTERP ' <<<"$headers" || { echo "static: $label asks for a program interpreter"; exit 1; }
+  ! readelf -dW "$binary" | grep -q '(NEEDED)' || { echo "static: $label needs a shared library"; exit 1; }
+  readelf -dW "$binary" | grep -q '(FLAGS_1).*PIE' || { echo "static: $label is not static-pie"; exit 1; }
+  [ "$(awk '$1 == "GNU_STACK" { print $7 }' <<<"$headers")" = RW ] || { echo "static: $label has an executable stack"; exit 1; }
+  ! python3 "$src/tools/notices.py" --map "$work/static-$toolchain/varneshika.map" | grep -q 'GNU C Library' ||
+    { echo "static: $label's link map names a glibc piece"; exit 1; }
+  ! grep -aq -e 'GLIBC_2\.' -e 'GNU C Library' "$binary" || { echo "static: $label holds glibc's text"; exit 1; }
+  size=$(stat -c %s "$binary")
+  ((size <= limit)) || { echo "static: $label weighs $size bytes, more than $limit"; exit 1; }
+  echo "static: $label: static-pie, no loader, no library, no glibc, $size bytes (at most $limit)"
+done
+exe="$zip/varneshika.exe"
+header=$(x86_64-w64-mingw32-objdump -p "$exe")
 for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
-  grep -qw "$flag" <<<"$dlls" || { echo "hardening: the .exe lacks $flag"; exit 1; }
+  grep -qw "$flag" <<<"$header" || { echo "hardening: the .exe lacks $flag"; exit 1; }
 done
-echo "windows: the .exe has ASLR (high entropy) and DEP"
+grep -q '^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970$' <<<"$header" ||
+  { echo "windows: the .exe's header time is not 0: $(grep '^Time/Date' <<<"$header")"; exit 1; }
+# The version resource's strings (UTF-16) and the manifest, as Windows reads them.
+python3 - "$exe" "$version" <<'EOF'
+import sys
+exe, version = sys.argv[1], sys.argv[2]
+data = open(exe, 'rb').read()
+def string(key, value):
+    return (key + '\0').encode('utf-16-le') in data and (value + '\0').encode('utf-16-le') in data
+for key, value in (('ProductName', 'varneshika trial edition'), ('FileVersion', version),
+                   ('ProductVersion', version), ('OriginalFilename', 'varneshika.exe')):
+    if not string(key, value):
+        sys.exit(f'windows: the .exe has no version resource saying {key} {value}')
+for mark in (b'level="asInvoker"', b'<supportedOS Id='):
+    if mark not in data:
+        sys.exit(f'windows: the .exe has no manifest with {mark.decode()}')
+EOF
+echo "windows: the .exe has ASLR (high entropy), DEP, its version resource and manifest, and a header time of 0"
+
+echo "== notices: each download carries those of what its link put in it"
+python3 "$src/tools/notices.py" "${static_maps[@]}" --verify "$out/THIRD-PARTY-NOTICES.txt"
+echo "  (the static binaries: THIRD-PARTY-NOTICES.txt)"
+python3 "$src/tools/notices.py" --map "$work/windows/varneshika.map" --verify "$zip/THIRD-PARTY-NOTICES.txt"
+echo "  (the .exe: THIRD-PARTY-NOTICES.txt in the zip)"
+for arch in "${debs[@]}"; do
+  python3 "$src/tools/notices.py" --map "$work/package-$arch/varneshika.map" \
+    --verify "$work/unpacked-$arch/usr/share/doc/varneshika/copyright"
+  echo "  (the $arch package: its copyright file)"
+done
+python3 "$src/tools/notices.py" --trace "$work/web/varneshika.trace" --page "$work/web/varneshika.html" \
+  --bundle "xterm.js=$src/web/vendor/xterm/bundled-sources.txt" --verify "$out/$name.html"
+echo "  (the page: its footer's notices)"
 
 echo "== a whole run of every binary, through a pipe"
 keys="$src/tests/transcripts/full_run.keys"
@@ -198,44 +361,89 @@ plays() {
   "$@" <"$keys" | cmp -s - "$expected" || { echo "$label: its run differs from the x86_64 build's"; exit 1; }
   echo "$label: the same $(wc -c <"$expected") bytes as the x86_64 build"
 }
-plays "$name-linux-x86_64" "$out/$name-linux-x86_64"
-plays "the arm64 package (qemu)" qemu-aarch64-static -L /usr/aarch64-linux-gnu "$work/unpacked-arm64/usr/games/varneshika"
-plays "the armhf package (qemu)" qemu-arm-static -L /usr/arm-linux-gnueabihf "$work/unpacked-armhf/usr/games/varneshika"
-plays "$name-linux-aarch64 (qemu)" qemu-aarch64-static "$out/$name-linux-aarch64"
-plays "$name-linux-armhf (qemu)" qemu-arm-static "$out/$name-linux-armhf"
-plays "s390x, big-endian (qemu)" qemu-s390x-static "$s390x"
+# run TOOLCHAIN: how to start a game of that target here (qemu, and for a
+# dynamic one the target's libraries).
+run() {
+  local qemu triple
+  qemu=$(setting "$1" VARNESHIKA_QEMU)
+  triple=$(setting "$1" VARNESHIKA_TRIPLE)
+  [ -z "$qemu" ] || { echo "$qemu"; [ "$2" = static ] || echo "-L /usr/$triple"; }
+}
+foreign=()
+for row in "${targets[@]}"; do
+  read -r toolchain kind <<<"$row"
+  arch=$(setting "$toolchain" VARNESHIKA_DEBIAN_ARCH)
+  case $kind in
+    package) game="$work/unpacked-$arch/usr/games/varneshika" label="the $arch package" ;;
+    static) game="$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)" label=$(basename "$game") ;;
+    check) game="$work/check-$toolchain/stage/games/varneshika" label="$toolchain, big-endian" ;;
+  esac
+  launcher=$(run "$toolchain" "$kind" | paste -sd ' ' -)
+  # shellcheck disable=SC2086
+  plays "$label${launcher:+ (qemu)}" $launcher "$game"
+  if [ -n "$launcher" ] || [ "$kind" = static ]; then
+    foreign+=("$label|${launcher:+$launcher }$game")
+  fi
+done
 # The .exe writes the same bytes with CR LF line ends to a pipe.
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 wine wineboot >/dev/null 2>&1
-wine "$zip/varneshika.exe" <"$keys" | cmp -s - <(perl -pe 's/\n/\r\n/' "$expected") ||
+wine "$exe" <"$keys" | cmp -s - <(perl -pe 's/\n/\r\n/' "$expected") ||
   { echo "the .exe (wine): its run differs from the x86_64 build's with CR LF"; exit 1; }
 echo "the .exe (wine): the same bytes, with CR LF line ends"
 
-echo "== the play tests, under qemu, against the arm packages' games and the s390x build"
-# The end-to-end suite, built for this machine, drives each foreign game as
-# it drives the build's own: step by step, on pipes and a pseudo-terminal.
-cmake -S "$src" -B "$work/tests" >/dev/null
-cmake --build "$work/tests" -j "$jobs" --target play_tests >/dev/null
-for game in "aarch64-linux-gnu $work/unpacked-arm64/usr/games/varneshika" \
-  "arm-linux-gnueabihf $work/unpacked-armhf/usr/games/varneshika" "s390x-linux-gnu $s390x"; do
-  triple=${game%% *}
-  game=${game#* }
-  VARNESHIKA_TEST_GAME="qemu-${triple%%-*}-static -L /usr/$triple $game" \
-    "$work/tests/tests/play_tests" --gtest_brief=1 </dev/null >"$work/play-tests.log" 2>&1 ||
-    { cat "$work/play-tests.log"; echo "the play tests fail on $triple"; exit 1; }
-  echo "$triple: $(grep -o '[0-9]* tests from [0-9]* test suites' "$work/play-tests.log"), all passed"
+echo "== the native tests, built from the source archive with no network"
+offline cmake -S "$src" -B "$work/tests" >/dev/null
+offline cmake --build "$work/tests" -j "$jobs" >/dev/null
+offline ctest --test-dir "$work/tests" --no-tests=error -j "$jobs" >"$work/tests.log" 2>&1 ||
+  { cat "$work/tests.log"; echo "the native tests fail"; exit 1; }
+grep -h 'tests passed' "$work/tests.log"
+
+echo "== the play tests, against the static binaries and, under qemu, the foreign games"
+# The end-to-end suite drives each game as it drives the build's own: step
+# by step, on pipes and a pseudo-terminal.
+for entry in "${foreign[@]}"; do
+  label=${entry%%|*}
+  VARNESHIKA_TEST_GAME=${entry#*|} "$work/tests/tests/play_tests" --gtest_brief=1 </dev/null >"$work/play-tests.log" 2>&1 ||
+    { cat "$work/play-tests.log"; echo "the play tests fail on $label"; exit 1; }
+  echo "$label: $(grep -o '[0-9]* tests from [0-9]* test suites' "$work/play-tests.log"), all passed"
 done
 
 echo "== the page's browser tests"
-ctest --test-dir "$work/web" --output-on-failure --no-tests=error >"$work/web-tests.log" ||
+# (A browser takes about two cores, as in tools/web_check.sh.)
+cores=$(nproc)
+ctest --test-dir "$work/web" --output-on-failure --no-tests=error -j $((cores / 2 < 1 ? 1 : cores / 2 > 3 ? 3 : cores / 2)) \
+  >"$work/web-tests.log" ||
   { cat "$work/web-tests.log"; echo "the page: its browser tests fail"; exit 1; }
 echo "the page: its browser tests pass"
 
 (cd "$out" && sha256sum -- * >SHA256SUMS)
 chmod 0644 "$out"/*
 chmod 0755 "$out/$name"-linux-*
+
+# Signatures over SHA256SUMS, each checked with the key's public half; the
+# files signed stay as they are.
+if [ -n "${RELEASE_MINISIGN_KEY:-}" ] || [ -n "${RELEASE_GPG_KEY:-}" ]; then
+  echo "== signatures"
+  sums=$(sha256sum "$out/SHA256SUMS")
+  "$src/tools/sign.sh" "$out/SHA256SUMS" "varneshika $version"
+  [ "$(sha256sum "$out/SHA256SUMS")" = "$sums" ] || { echo "release: signing changed SHA256SUMS"; exit 1; }
+  chmod 0644 "$out"/SHA256SUMS.*
+fi
+python3 "$src/tools/news.py" "$src/NEWS.md" "$version" --notes >"$work/release-notes.txt"
 mv "$out" "$root/dist"
 echo "== dist/"
 (cd "$root/dist" && ls -l && cat SHA256SUMS)
+echo "== release notes (NEWS.md), in $work/release-notes.txt"
+cat "$work/release-notes.txt"
+
+if $tag; then
+  if [ -n "${RELEASE_GPG_KEY:-}" ]; then
+    git tag -s -u "$RELEASE_GPG_KEY" -F "$work/release-notes.txt" "v$version"
+  else
+    git tag -a -F "$work/release-notes.txt" "v$version"
+  fi
+  echo "release: tagged v$version$([ -z "${RELEASE_GPG_KEY:-}" ] || echo ", signed with $RELEASE_GPG_KEY")"
+fi

@@ -1,9 +1,11 @@
 // Writes the page's shell for emscripten: web/shell.html with the terminal
-// (xterm.js, its styles and licence) and the page's own scripts (its line
-// editor and page.js) and styles put inside it, so that the built page needs
-// no other file.
+// (xterm.js and its styles, as web/vendor/xterm/ holds them, checked against
+// its SHA256SUMS) and the page's own scripts (its line editor and page.js)
+// and styles put inside it, so that the built page needs no other file. The
+// third-party notices are put in after the link (tools/notices.py), which
+// alone knows what the wasm holds.
 //
-//   node build_shell.mjs SOURCE_DIR NODE_MODULES TEXTS_JSON OUTPUT VERSION
+//   node build_shell.mjs SOURCE_DIR XTERM_DIR TEXTS_JSON OUTPUT VERSION
 //
 // From the game's texts as the build wrote them (tools/build_texts.py): the
 // terminal's columns, the most a line of the texts may take
@@ -16,12 +18,13 @@
 // emscripten reads the shell through its preprocessor, which takes any line
 // that starts with "#" outside a <style> as a directive of its own; such a
 // line, or a "</script" inside a script, stops the build here instead.
+import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, nodeModules, textsJson, output, version] = process.argv.slice(2);
+const [sourceDir, xtermDir, textsJson, output, version] = process.argv.slice(2);
 if (version === undefined) {
-  console.error('usage: node build_shell.mjs SOURCE_DIR NODE_MODULES TEXTS_JSON OUTPUT VERSION');
+  console.error('usage: node build_shell.mjs SOURCE_DIR XTERM_DIR TEXTS_JSON OUTPUT VERSION');
   process.exit(2);
 }
 
@@ -56,16 +59,18 @@ function script(path) {
   return text;
 }
 
-const xterm = join(nodeModules, '@xterm', 'xterm');
-const licence = read(join(xterm, 'LICENSE')).trimEnd();
-if (licence.includes('--')) {
-  throw new Error('the xterm.js licence cannot go inside an HTML comment');
+// The vendored terminal, byte for byte as web/vendor/update_xterm.sh brought it.
+for (const line of read(join(xtermDir, 'SHA256SUMS')).trimEnd().split('\n')) {
+  const [sum, name] = line.split(/ +/);
+  const actual = createHash('sha256').update(readFileSync(join(xtermDir, name))).digest('hex');
+  if (actual !== sum) {
+    throw new Error(`${join(xtermDir, name)}: not the file that SHA256SUMS names (web/vendor/update_xterm.sh brings it)`);
+  }
 }
 const parts = {
-  XTERM_CSS: read(join(xterm, 'css', 'xterm.css')).trimEnd(),
+  XTERM_CSS: read(join(xtermDir, 'xterm.css')).trimEnd(),
   PAGE_CSS: read(join(sourceDir, 'page.css')).trimEnd(),
-  XTERM_LICENSE: licence,
-  XTERM_JS: script(join(xterm, 'lib', 'xterm.js')),
+  XTERM_JS: script(join(xtermDir, 'xterm.js')),
   LINE_EDITOR_JS: script(join(sourceDir, 'line_editor.js')),
   PAGE_JS: script(join(sourceDir, 'page.js')),
   COLUMNS: String(columns),

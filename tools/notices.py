@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""The third-party notices that a download must carry, from what it holds.
+
+What a program holds comes from its link: a GNU ld link map (-Wl,-Map: each
+object file loaded and each archive member included), a wasm-ld --trace (the
+same, for the web page's wasm), and a bundle's list of source modules (the
+vendored xterm.js, web/vendor/xterm/bundled-sources.txt). The page's script
+is emscripten's runtime when the page names emscripten's functions. The
+game's own objects (relative paths, CMakeFiles/, libvarneshika_*) are the
+game's, under LICENSE; every other piece must be matched by a notice in
+packaging/notices/, or this stops with the pieces that none matches.
+
+A notice is a file packaging/notices/NAME.txt: a header of fields
+(Component: what it is, Matches: a regular expression searched in each
+piece's path, License: its licence's short name, Copyright:, and optionally
+Includes: other notices it brings along and License-File: a file of the
+source whose text follows its own), an empty line, then its text.
+
+  notices.py run-traced TRACE -- COMMAND...
+      runs COMMAND (a link with -Wl,--trace) with its standard output in TRACE
+  notices.py [--map MAP]... [--trace TRACE]... [--bundle NAME=LIST]... [--page HTML]
+             [--title TEXT] [--text OUT] [--debian BASE OUT] [--into-page HTML] [--verify FILE]...
+
+--text writes the notices as plain text; --debian writes a Debian copyright
+file: BASE (the game's own) with the pieces linked in listed and their
+licences added; --into-page puts the text, as HTML, where the page has
+%THIRD_PARTY_NOTICES%; --verify checks that FILE names every component found and holds its notice.
+"""
+import argparse
+import html
+import os
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+NOTICES = ROOT / 'packaging' / 'notices'
+MARKER = '%THIRD_PARTY_NOTICES%'
+
+
+def fail(message):
+    print(f'notices: {message}', file=sys.stderr)
+    sys.exit(1)
+
+
+def read_notices():
+    notices = {}
+    for path in sorted(NOTICES.glob('*.txt')):
+        head, _, body = path.read_text(encoding='utf-8').partition('\n\n')
+        fields = {}
+        for line in head.splitlines():
+            key, _, value = line.partition(': ')
+            fields[key] = value
+        for key in ('Component', 'Matches', 'License', 'Copyright'):
+            if key not in fields:
+                fail(f'{path}: no {key}: field')
+        if 'License-File' in fields:
+            body = body.rstrip('\n') + '\n\n' + (ROOT / fields['License-File']).read_text(encoding='utf-8')
+        fields['text'] = body.rstrip('\n') + '\n'
+        fields['pattern'] = re.compile(fields['Matches'])
+        notices[path.stem] = fields
+    return notices
+
+
+def own(piece):
+    """The game's own objects, under LICENSE."""
+    return (not piece.startswith('/') and ':' not in piece) or '/CMakeFiles/' in piece or os.path.basename(piece).startswith('libvarneshika_')
+
+
+def from_map(path):
+    """The objects loaded and the archives whose members were included."""
+    pieces = set()
+    members = False
+    for line in Path(path).read_text(encoding='utf-8', errors='replace').splitlines():
+        if line.startswith('Archive member included'):
+            members = True
+            continue
+        if members and re.match(r'^(Discarded|Allocating|Memory map|Linker script)', line):
+            members = False
+        if members:
+            found = re.match(r'^(\S+\.a)\(', line)
+            if found:
+                pieces.add(found.group(1))
+        found = re.match(r'^LOAD (\S+\.o(bj)?)$', line)
+        if found:
+            pieces.add(found.group(1))
+    return pieces
+
+
+def from_trace(path):
+    pieces = set()
+    for line in Path(path).read_text(encoding='utf-8', errors='replace').splitlines():
+        found = re.match(r'^(\S+?\.a)\(', line) or re.match(r'^(\S+\.o)$', line)
+        if found:
+            pieces.add(found.group(1))
+    return pieces
+
+
+def found_pieces(arguments):
+    pieces = set()
+    for path in arguments.map:
+        pieces |= from_map(path)
+    for path in arguments.trace:
+        pieces |= from_trace(path)
+    for bundle in arguments.bundle:
+        name, _, listing = bundle.partition('=')
+        pieces |= {f'{name}:{line}' for line in Path(listing).read_text(encoding='utf-8').split()}
+    if arguments.page:
+        page = Path(arguments.page).read_text(encoding='utf-8')
+        # emscripten's runtime calls into the wasm by these names.
+        if re.search(r'\b_?emscripten_[a-z_]+\b', page):
+            pieces.add('emscripten:runtime')
+    return {os.path.normpath(piece) if piece.startswith('/') else piece for piece in pieces}
+
+
+def components(pieces, notices):
+    names = set()
+    unmatched = []
+    for piece in sorted(pieces):
+        if own(piece):
+            continue
+        matched = [name for name, notice in notices.items() if notice['pattern'].search(piece)]
+        if not matched:
+            unmatched.append(piece)
+        names.update(matched)
+    if unmatched:
+        fail('no notice in packaging/notices/ covers ' + ', '.join(unmatched))
+    pending = list(names)
+    while pending:
+        for included in notices[pending.pop()].get('Includes', '').split():
+            if included not in notices:
+                fail(f'a notice includes {included}, which packaging/notices/ does not have')
+            if included not in names:
+                names.add(included)
+                pending.append(included)
+    return sorted(names)
+
+
+def text(title, names, notices):
+    out = [title, '=' * len(title), '',
+           'Besides its own code (under the MIT licence, in LICENSE), it holds these',
+           'pieces of other software, each under the licence that follows it:', '']
+    out += [f'- {notices[name]["Component"]}' for name in names]
+    for name in names:
+        heading = notices[name]['Component']
+        out += ['', '', heading, '-' * len(heading), '', notices[name]['text'].rstrip('\n')]
+    return '\n'.join(out) + '\n'
+
+
+def debian(base, names, notices):
+    """BASE, the game's copyright file, with the pieces linked in."""
+    header, _, rest = Path(base).read_text(encoding='utf-8').partition('\n\n')
+    if names:
+        header += ('\nComment: Beside the system\'s shared libraries, the game holds these pieces of\n'
+                   ' other software, linked statically, each under the licence named:\n .')
+        for name in names:
+            header += f'\n {notices[name]["Component"]}: {notices[name]["License"]}'
+    paragraphs = [header, rest.rstrip('\n')]
+    present = set(re.findall(r'^License: (.*)$', rest, re.M))
+    for name in names:
+        notice = notices[name]
+        if notice['License'] in present:
+            continue
+        present.add(notice['License'])
+        lines = [f'License: {notice["License"]}']
+        lines += [' .' if not line.strip() else f' {line}' for line in notice['text'].rstrip('\n').splitlines()]
+        paragraphs.append('\n'.join(lines))
+    return '\n\n'.join(paragraphs) + '\n'
+
+
+def main():
+    if sys.argv[1:2] == ['run-traced']:
+        if len(sys.argv) < 5 or sys.argv[3] != '--':
+            fail('usage: notices.py run-traced TRACE -- COMMAND...')
+        with open(sys.argv[2], 'w', encoding='utf-8') as trace:
+            sys.exit(subprocess.run(sys.argv[4:], stdout=trace, check=False).returncode)
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--map', action='append', default=[])
+    parser.add_argument('--trace', action='append', default=[])
+    parser.add_argument('--bundle', action='append', default=[])
+    parser.add_argument('--page')
+    parser.add_argument('--title', default='Third-party notices')
+    parser.add_argument('--text')
+    parser.add_argument('--debian', nargs=2, metavar=('BASE', 'OUT'))
+    parser.add_argument('--into-page')
+    parser.add_argument('--verify', action='append', default=[])
+    arguments = parser.parse_args()
+    notices = read_notices()
+    names = components(found_pieces(arguments), notices)
+    notice_text = text(arguments.title, names, notices)
+    if arguments.text:
+        Path(arguments.text).write_text(notice_text, encoding='utf-8')
+    if arguments.debian:
+        Path(arguments.debian[1]).write_text(debian(arguments.debian[0], names, notices), encoding='utf-8')
+    if arguments.into_page:
+        page = Path(arguments.into_page)
+        content = page.read_text(encoding='utf-8')
+        if content.count(MARKER) != 1:
+            fail(f'{page} has {content.count(MARKER)} places for the notices, not one')
+        page.write_text(content.replace(MARKER, html.escape(notice_text, quote=False)), encoding='utf-8')
+    for path in arguments.verify:
+        content = Path(path).read_text(encoding='utf-8', errors='replace')
+        content = ' '.join((html.unescape(content) if path.endswith('.html') else content).split())
+        # Each component's name, and the first paragraph of its notice, however the file wraps or indents it.
+        missing = [notices[name]['Component'] for name in names
+                   if notices[name]['Component'] not in content
+                   or ' '.join(notices[name]['text'].split('\n\n')[0].split()) not in content]
+        if missing:
+            fail(f'{path} carries no notice for ' + '; '.join(missing))
+    for name in names:
+        print(f'  {notices[name]["Component"]} ({notices[name]["License"]})')
+
+
+if __name__ == '__main__':
+    main()
