@@ -20,9 +20,11 @@ EM_JS(void, hand_text_to_page, (const char* bytes, std::size_t length),
       { Module["showText"](HEAPU8.slice(bytes, bytes + length)); });
 
 // The terminal's width in columns, as the page has it now.
+// (Plain enough that neither the C++ formatter nor the preprocessor that
+// read this body part one of its operators.)
 EM_JS(std::size_t, page_columns, (), {
     const columns = Module["columns"];
-    return typeof columns == = "function" ? columns() : 0;
+    return columns ? columns() : 0;
 });
 
 // Suspends the game until the page has input for it.
