@@ -195,27 +195,35 @@ while read -r _ size _ name; do
 done < <(nm -S --defined-only "$game")
 
 row() { printf '| %-34s | %12s | %12s | %7s | %-26s |\n' "$@"; }
-row "figure" "game" "baseline" "ratio" "goal"
-row "----------------------------------" "------------" "------------" "-------" "--------------------------"
-row "instructions (callgrind)" "$gi" "$bi" "$(ratio "$gi" "$bi")" "at most 1.10 x baseline"
-row "heap allocations (memcheck)" "$ga" "$ba" "" "none; at most baseline"
-row "peak resident memory, KiB (median)" "$gp" "$bp" "$(ratio "$gp" "$bp")" "at most 1.10 x baseline"
-row "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
-row "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
-row "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
-row "  of which typed forms, bytes" "$table" "" "" "(shown)"
-echo
-row "the game on" "UTF-8 tty" "pipe" "ratio" "goal"
-row "----------------------------------" "------------" "------------" "-------" "--------------------------"
-row "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most 1.05 x pipe"
-row "heap allocations (memcheck)" "$ta" "$ga" "" "none"
-row "write calls on stdout (strace)" "$tw" "$gw" "" "one per text: $texts"
-echo
-row "the game on" "80-col tty" "pipe" "ratio" "goal"
-row "----------------------------------" "------------" "------------" "-------" "--------------------------"
-row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most 1.05 x pipe"
-row "heap allocations (memcheck)" "$na" "$ga" "" "none"
-row "write calls on stdout (strace)" "$nw" "$gw" "" "one per text: $texts"
+# The tables, in Markdown; with VARNESHIKA_BENCH_DOC, also in that file's
+# section (docs/benchmarks.md, through tools/bench_doc.py).
+tables() {
+  row "figure" "game" "baseline" "ratio" "goal"
+  row "----------------------------------" "------------" "------------" "-------" "--------------------------"
+  row "instructions (callgrind)" "$gi" "$bi" "$(ratio "$gi" "$bi")" "at most 1.10 x baseline"
+  row "heap allocations (memcheck)" "$ga" "$ba" "" "none; at most baseline"
+  row "peak resident memory, KiB (median)" "$gp" "$bp" "$(ratio "$gp" "$bp")" "at most 1.10 x baseline"
+  row "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
+  row "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
+  row "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
+  row "  of which typed forms, bytes" "$table" "" "" "(shown)"
+  echo
+  row "the game on" "UTF-8 tty" "pipe" "ratio" "goal"
+  row "----------------------------------" "------------" "------------" "-------" "--------------------------"
+  row "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most 1.05 x pipe"
+  row "heap allocations (memcheck)" "$ta" "$ga" "" "none"
+  row "write calls on stdout (strace)" "$tw" "$gw" "" "one per text: $texts"
+  echo
+  row "the game on" "80-col tty" "pipe" "ratio" "goal"
+  row "----------------------------------" "------------" "------------" "-------" "--------------------------"
+  row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most 1.05 x pipe"
+  row "heap allocations (memcheck)" "$na" "$ga" "" "none"
+  row "write calls on stdout (strace)" "$nw" "$gw" "" "one per text: $texts"
+}
+tables | tee "$work/tables"
+if [ -n "${VARNESHIKA_BENCH_DOC:-}" ]; then
+  python3 "$(dirname "$0")/../tools/bench_doc.py" "$VARNESHIKA_BENCH_DOC" native <"$work/tables"
+fi
 
 failed=0
 if ((ga > 0)); then echo "FAIL: the game allocated on the heap ($ga allocations)"; failed=1; fi

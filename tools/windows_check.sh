@@ -8,6 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-windows"
 tests="$root/build/tests/play_tests"
+"$root/tools/packages.sh" --need windows_check build windows
 [ -x "$tests" ] || { echo "build the tests first: $tests is missing"; exit 1; }
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DBUILD_TESTING=OFF >/dev/null

@@ -5,6 +5,7 @@
 set -euo pipefail
 seconds=${1:-120}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+"$root/tools/packages.sh" --need fuzz build fuzz
 build="$root/build-fuzz"
 findings="$build/findings"
 
