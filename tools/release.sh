@@ -403,12 +403,20 @@ grep -h 'tests passed' "$work/tests.log"
 
 echo "== the play tests, against the static binaries and, under qemu, the foreign games"
 # The end-to-end suite drives each game as it drives the build's own: step
-# by step, on pipes and a pseudo-terminal.
-for entry in "${foreign[@]}"; do
-  label=${entry%%|*}
-  VARNESHIKA_TEST_GAME=${entry#*|} "$work/tests/tests/play_tests" --gtest_brief=1 </dev/null >"$work/play-tests.log" 2>&1 ||
-    { cat "$work/play-tests.log"; echo "the play tests fail on $label"; exit 1; }
-  echo "$label: $(grep -o '[0-9]* tests from [0-9]* test suites' "$work/play-tests.log"), all passed"
+# by step, on pipes and a pseudo-terminal. The games are played side by
+# side: most of a run is the harness waiting for the game to sleep.
+players=()
+for index in "${!foreign[@]}"; do
+  entry=${foreign[$index]}
+  VARNESHIKA_TEST_GAME=${entry#*|} "$work/tests/tests/play_tests" --gtest_brief=1 </dev/null \
+    >"$work/play-tests-$index.log" 2>&1 &
+  players+=($!)
+done
+for index in "${!foreign[@]}"; do
+  label=${foreign[$index]%%|*}
+  log="$work/play-tests-$index.log"
+  wait "${players[$index]}" || { cat "$log"; echo "the play tests fail on $label"; exit 1; }
+  echo "$label: $(grep -o '[0-9]* tests from [0-9]* test suites' "$log"), all passed"
 done
 
 echo "== the page's browser tests"
