@@ -3,7 +3,7 @@
 # tests/transcripts/full_run.keys) beside the baseline, the least any program
 # can do for the same run, and the same run on a UTF-8 terminal beside the run
 # on a pipe, and prints the figures with their goals. Fails only on facts that
-# do not depend on the machine: a heap allocation, more writes than texts, or
+# do not depend on the machine: a heap allocation, other than one write per text, or
 # a text converter linked into the game; and when a run or a wait takes longer
 # than its bound, saying which.
 # Usage: bench/bench.sh GAME BASELINE TEXTS_JSON   (CXX: the compiler, for

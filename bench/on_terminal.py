@@ -4,9 +4,13 @@ whose locale is C.UTF-8, types this script's standard input into it, and
 copies what the terminal shows to standard output. Standard error stays this
 script's own, so a tool such as valgrind can report there. With --within,
 a command still running after that many seconds is stopped, and this script
-fails saying so.
+fails saying so. With --columns, the terminal is that many columns wide
+(else it tells no width, and the program lays nothing out). With --pipe,
+standard input and output are pipes instead, and the command gets the same
+environment as on a terminal, so that two runs compare only what the
+program does.
 
-    on_terminal.py [--within SECONDS] COMMAND [ARGUMENT...] <typed >shown
+    on_terminal.py [--within SECONDS] [--columns N | --pipe] COMMAND [ARGUMENT...] <typed >shown
 """
 
 import fcntl

@@ -11,7 +11,7 @@
 # TARGET. CATALOG adds a table of every text, for the tests; JSON writes the
 # texts for the web page's tests; TYPED adds the table of the Shift_JIS form of
 # every character a player may type, by the texts' own encoding rule; LAYOUT
-# the header that says how the texts' layout classes are read. Where a row may
+# the header that says how the texts' places are read. Where a row may
 # break is read from the table of break rules (VARNESHIKA_BREAK_RULES). A text
 # that cannot be shown right, or a line wider than VARNESHIKA_COLUMNS, stops
 # the build with its file and line.
@@ -19,7 +19,8 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The widest line a text may have, in terminal columns (a wide character takes
-# two): the menu's option line, which the screen must hold on one row.
+# two): that of the menu's option line. A narrower terminal gets a line that
+# is wider than it in rows (src/console/layout.h).
 set(VARNESHIKA_COLUMNS 82)
 
 # Where a line wider than the terminal may be broken into rows.

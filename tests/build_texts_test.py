@@ -245,7 +245,7 @@ class ReadingTexts(unittest.TestCase):
 
 class RowBreaks(unittest.TestCase):
     """Where a row may start, as the table of break rules says, marked in each
-    character's layout class."""
+    character's place."""
 
     rules = build_texts.read_break_rules(BREAK_RULES)
 
@@ -273,6 +273,10 @@ class RowBreaks(unittest.TestCase):
             "様...？」": "様...？」",
             "待て……――と": "待/て/……/――/と",
             "（あ）": "（あ）",
+            # Nor at a space between an opening bracket and what it opens,
+            # or before what may not start a row.
+            "あ「　う": "あ/「　う",
+            "あ　」う": "あ　」/う",
         }
         for line, expected in cases.items():
             self.assertEqual(self.starts(line), expected, line)

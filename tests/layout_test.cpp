@@ -2,9 +2,10 @@
 // UTF-8 terminal and a code page 932 one count columns: each row fits, the
 // rows join back into the line, and no row starts or ends where Japanese
 // typography forbids. Widths are measured here with glibc's wcwidth and
-// the texts' own bytes, not with the classes the layout walks.
+// the texts' own bytes, not with the places the layout reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
@@ -23,9 +24,11 @@ namespace {
 // Characters that a row never starts with, and never ends with: a copy of
 // the typography's best-known rules, kept apart from the table that the
 // build reads, so that a fault there shows here.
-constexpr std::string_view NEVER_STARTS[] = {"、", "。", "，", "．", "・", "：", "；", "？", "！", "ー", "」",
-                                             "』", "）", "】", "〉", "》", "っ", "ゃ", "ゅ", "ょ", "ァ", "ィ",
-                                             "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ", ".",  " ",  "　"};
+constexpr std::string_view NEVER_STARTS[] = {"、", "。", "，", "．", "・", "：", "；", "？", "！", "ー",
+                                             "」", "』", "）", "】", "〉", "》", "っ", "ゃ", "ゅ", "ょ",
+                                             "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ", "."};
+// (A space the rows start with shows as rows that do not join back; one they
+// end with, here.)
 constexpr std::string_view NEVER_ENDS[] = {"「", "『", "（", "【", "〈", "《", " ", "　"};
 
 bool is_one_of(std::string_view character, std::span<const std::string_view> set)
@@ -238,9 +241,13 @@ namespace {
 TEST(Layout, LineEnds)
 {
     static char out[MOST_LAID_OUT];
+    std::size_t widest = 0;
+    for (const CatalogEntry& entry : ALL_TEXTS) {
+        widest = std::max<std::size_t>({widest, entry.text.widest_cells, entry.text.widest_bytes});
+    }
     for (const CatalogEntry& entry : ALL_TEXTS) {
         SCOPED_TRACE(std::string(entry.name));
-        for (const std::size_t width : {std::size_t{0}, std::size_t{82}, std::size_t{200}}) {
+        for (const std::size_t width : {std::size_t{0}, widest, widest + 100}) {
             EXPECT_EQ(std::string_view(out, lay_out(entry.text, Form::utf8, {width, Columns::cells, false}, "", out)),
                       entry.text.utf8);
             EXPECT_EQ(std::string_view(
@@ -273,7 +280,9 @@ TEST(Layout, LineEnds)
 // more than the width unless it is one character that is wider.
 TEST(Layout, AnyWidth)
 {
-    static char out[MOST_LAID_OUT];
+    // Twice the bound, so that a text laid out past it shows here, not only
+    // to the sanitizer.
+    static char out[2 * MOST_LAID_OUT];
     for (const CatalogEntry& entry : ALL_TEXTS) {
         SCOPED_TRACE(std::string(entry.name));
         for (std::size_t width = 1; width <= 90; ++width) {

@@ -115,13 +115,13 @@ INSTANTIATE_TEST_SUITE_P(, PosixNarrowTerminal, testing::ValuesIn(widths), play:
 TEST(PosixNarrowScreen, MenuAtEightyColumns)
 {
     play::Game game = play::start({.terminal = true, .columns = 80, .environment = {"LANG=C.UTF-8"}});
-    std::string menu;
+    std::string shown;
     for (std::size_t wait = 0; wait < play::waits_before_menu; ++wait) {
-        menu = play::send_until_read(game, "\n");
+        shown = play::send_until_read(game, "\n");
     }
-    const std::string options =
-        "1.探検に行かせる　2.移動　3.休む　4.合成　5.ステータス　6.エッチする\r\n7.あきらめる\r\n";
-    EXPECT_NE(menu.find(options), std::string::npos) << menu;
+    std::string menu = text::menu;
+    menu.replace(menu.rfind("　7."), std::string_view("　").size(), "\n");
+    EXPECT_EQ(shown, "\r\n" + crlf(text::separator + menu));
 }
 
 namespace {

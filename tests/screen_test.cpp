@@ -13,6 +13,7 @@
 #include "harness/names.h"
 #include "in_child.h"
 #include "menu/menu_texts.h"
+#include "scenario/scenario_texts.h"
 
 using fake::in_child;
 
@@ -42,9 +43,11 @@ struct Case {
     // typed after it, then taken by one wait before the run closes.
     std::string typed;
     std::string after;
-    // What comes out for ANSWER_REST, and as the run closes.
+    // What comes out for the text (the end notice, unless `shown` is
+    // another), and as the run closes.
     std::string text;
     std::string at_close;
+    const Text* shown = &END_NOTICE;
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -52,25 +55,33 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.what;
 }
 
+// The end notice, which leaves its last row open, as a pipe and as a
+// terminal without output processing get it; and an answer, which ends its.
+const std::string notice(END_NOTICE.shift_jis);
+const std::string notice_crlf = [] {
+    std::string crlf = notice;
+    crlf.insert(crlf.find('\n'), "\r");
+    return crlf;
+}();
 const std::string rest(ANSWER_REST.shift_jis);
-const std::string rest_crlf = rest.substr(0, rest.size() - 1) + "\r\n";
 
 const std::vector<Case> cases = {
-    {"a pipe", {}, "\n", "\n", rest, ""},
-    {"a pipe at end of input", {}, "", "", rest, ""},
-    {"a terminal", terminal(), "\n", "\n", rest, ""},
+    {"a pipe", {}, "\n", "\n", notice, ""},
+    {"a pipe at end of input", {}, "", "", notice, ""},
+    {"a terminal", terminal(), "\n", "\n", notice, ""},
     // Nothing typed after the text: the prompt would follow it on its row.
-    {"a terminal at end of input", terminal(), "\n", "", rest, "\n"},
-    {"a terminal whose closing wait takes a key", terminal(), "\nx", "", rest, "\n"},
-    {"a terminal that does not echo", with_echo(terminal(), {true, false, true}), "\n", "\n", "\n" + rest, "\n"},
+    {"a terminal at end of input", terminal(), "\n", "", notice, "\n"},
+    {"a terminal whose closing wait takes a key", terminal(), "\nx", "", notice, "\n"},
+    {"a terminal at end of input after a text that ends its row", terminal(), "\n", "", rest, "", &ANSWER_REST},
+    {"a terminal that does not echo", with_echo(terminal(), {true, false, true}), "\n", "\n", "\n" + notice, "\n"},
     {"a terminal whose echo of LF does not return", with_echo(terminal({0, Columns::cells, true}), {true, true, false}),
-     "\n", "\n", "\r" + rest_crlf, "\r"},
+     "\n", "\n", "\r" + notice_crlf, "\r"},
     {"a raw terminal that does not echo", with_echo(terminal({0, Columns::cells, true}), {true, false, false}), "\r",
-     "\r", "\r\n" + rest_crlf, "\r\n"},
+     "\r", "\r\n" + notice_crlf, "\r\n"},
     {"a raw terminal that echoes a CR", with_echo(terminal({0, Columns::cells, true}), {true, true, false}), "\r", "\r",
-     "\r\n" + rest_crlf, "\r\n"},
+     "\r\n" + notice_crlf, "\r\n"},
     // Nobody types on a pipe: no echo is owed, but the prompt still needs a row.
-    {"a terminal fed from a pipe", with_echo(terminal(), {false, false, false}), "\n", "\n", rest, "\n"},
+    {"a terminal fed from a pipe", with_echo(terminal(), {false, false, false}), "\n", "\n", notice, "\n"},
 };
 
 class ScreenOutputs : public testing::TestWithParam<Case> {};
@@ -88,7 +99,7 @@ TEST_P(ScreenOutputs, OweWhatTheEchoLeftOut)
         fake::set_output(c.output, c.output.ends_on_fresh_row);
         open_console();
         wait_key();
-        write_text(ANSWER_REST);
+        write_text(*c.shown);
         std::vector<std::string> shown = fake::shown();
         fake::shown().clear();
         fake::set_input({c.after});
@@ -115,16 +126,16 @@ TEST(Screens, OwedOnceToTheFirstTextAfterTyping)
         fake::set_output(with_echo(terminal(), {true, false, true}), true);
         open_console();
         wait_key();
-        write_text(ANSWER_REST);
+        write_text(END_NOTICE);
         wait_key();
-        write_text(ANSWER_REST);
+        write_text(END_NOTICE);
         std::string seen;
         for (const std::string& units : fake::shown()) {
             seen += units + "|";
         }
         return seen;
     });
-    EXPECT_EQ(report, "\n" + rest + "|" + rest + "|");
+    EXPECT_EQ(report, "\n" + notice + "|" + notice + "|");
 }
 
 // Pins: on a terminal narrower than the menu's option line, the line comes

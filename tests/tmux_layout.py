@@ -56,7 +56,6 @@ class Terminal:
         started = self.tmux("new-session", "-d", "-s", name, "-x", str(width), "-y", str(height), shell)
         if started.returncode != 0:
             raise AssertionError(f"tmux could not start the game: {started.stderr}")
-        self.tmux("set-option", "-t", name, "history-limit", "5000")
 
     def type(self, name, keys):
         if keys:

@@ -3,7 +3,8 @@
 module, a C++ header and source that hold every text in each form it is shown
 in; and, for the tests, a catalog of every text and the texts as JSON.
 
-    build_texts.py --columns N --out DIR [--catalog NAME.h] [--json FILE]
+    build_texts.py --columns N --breaks RULES --out DIR [--catalog NAME.h]
+                   [--json FILE] [--layout NAME.h]
                    [--typed NAME.h]
                    --module NAME.h FILE.texts... [--module NAME.h FILE.texts...]
 
@@ -28,7 +29,9 @@ entries of a table NAME. Each line of the text follows, after a "|". A line
 break of the text is written as "\\n" at the end of its line, so a text that
 does not end with one is plain to see; only the last line may lack it. Other
 lines starting with "#", and empty lines, are comments. The file's own line
-ends (LF or CR LF) are not part of any text.
+ends (LF or CR LF) are not part of any text. A name may be followed by
+"break=spaces": on a terminal narrower than its lines, the text's rows break
+only at its spaces (the menu's options).
 
 Each text becomes a `Text` (console/text.h) with three forms, written as
 escaped bytes and code units so that every compiler reads them alike:
@@ -39,6 +42,14 @@ escaped bytes and code units so that every compiler reads them alike:
   and glibc write them in the IBM rows (FA to FC), and so does this script.
 - UTF-8, for terminals that expect it and for the web page.
 - UTF-16, for the Windows console (compiled only for Windows).
+
+and with its places, for a terminal narrower than its lines: one before each
+character and one at the text's end, each counting from the start of its
+line the columns in cells and in Shift_JIS bytes and the UTF-8 bytes before
+it, and marking whether a row may start there, by the table of break rules
+(RULES, src/console/line_breaks.txt). The layout's header (--layout) says how
+a place's marks are read, the rules' limits, and the most code units a text
+can take once laid out.
 
 A character that has no Shift_JIS form, that would read back as another
 character, or that would become one of the private-use single bytes stops the
@@ -230,10 +241,15 @@ def is_ascii_word(character):
     return "!" <= character <= "~"
 
 
-def may_start_row(before, character, rules, spaces_only):
-    """May a row start at `character`, right after `before`?"""
+def may_start_row(line, at, rules, spaces_only):
+    """May a row start at the character `at` of the line (after the one
+    before it)? At a run of spaces it may (the break drops the run) where
+    the characters on either side of the run could meet at a break."""
+    before, character = line[at - 1], line[at]
     if character in rules.spaces:
-        return before not in rules.spaces
+        after = line[at:].lstrip("".join(rules.spaces))[:1]
+        return (before not in rules.spaces and before not in rules.never_end
+                and (not after or after not in rules.never_start))
     if spaces_only or before in rules.spaces:
         return False
     if character in rules.never_start or before in rules.never_end:
@@ -249,23 +265,19 @@ def layout_places(entry, rules):
     start of the place's line, and the place's marks. The Shift_JIS bytes
     are also the place's offset in the line's Shift_JIS form."""
     places = []
-    cells_before = bytes_before = utf8_before = 0
-    before = None
-    for character in entry.value():
-        if character == "\n":
-            places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
-            cells_before = bytes_before = utf8_before = 0
-            before = None
-            continue
-        marks = MARK_SPACE if character in rules.spaces else 0
-        if before is not None and may_start_row(before, character, rules, entry.spaces_only):
-            marks |= MARK_ROW_MAY_START
-        places.append((cells_before, bytes_before, utf8_before, marks))
-        cells_before += cells(character)
-        bytes_before += len(shift_jis(character))
-        utf8_before += len(character.encode("utf-8"))
-        before = character
-    places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
+    # Each line's last place is where it ends: at its line break, or at the
+    # text's end.
+    for line in entry.value().split("\n"):
+        cells_before = bytes_before = utf8_before = 0
+        for at, character in enumerate(line):
+            marks = MARK_SPACE if character in rules.spaces else 0
+            if at > 0 and may_start_row(line, at, rules, entry.spaces_only):
+                marks |= MARK_ROW_MAY_START
+            places.append((cells_before, bytes_before, utf8_before, marks))
+            cells_before += cells(character)
+            bytes_before += len(shift_jis(character))
+            utf8_before += len(character.encode("utf-8"))
+        places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
     return places
 
 
@@ -286,7 +298,7 @@ def most_laid_out(entries):
     most = 0
     for entry in entries:
         value = entry.value()
-        units = max(len(value.encode("utf-8")), sum(len(shift_jis(c)) for c in value))
+        units = max(len(value.encode("utf-8")), shift_jis_bytes(value))
         most = max(most, 2 + units + 2 * len(value) + value.count("\n"))
     return most
 

@@ -68,6 +68,12 @@ if [ -n "$(git status --porcelain)" ]; then
   echo "release: the tree has uncommitted changes, and a release is made from a commit"
   exit 1
 fi
+# This machine's own compiler makes the amd64 package, whose game every other
+# build is played against.
+if [ "$(dpkg --print-architecture)" != amd64 ]; then
+  echo "release: made on an amd64 machine (Debian 12), not on $(dpkg --print-architecture)"
+  exit 1
+fi
 
 # The targets, one row each: the toolchain file in cmake/ ("native" for this
 # machine's own compiler) and what is made with it: a Debian package, a
@@ -110,8 +116,8 @@ need() {
   command -v "$1" >/dev/null || missing+=("$1")
 }
 for tool in git cmake make g++ python3 gzip zip perl iconv readelf dpkg-deb lintian hardening-check unshare \
-  x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres x86_64-w64-mingw32-objdump wine wineserver \
-  emcmake node npm chromium firefox-esr WebKitWebDriver Xvfb; do
+  "$(setting mingw-w64 CMAKE_CXX_COMPILER)" "$(setting mingw-w64 CMAKE_RC_COMPILER)" x86_64-w64-mingw32-objdump \
+  wine wineserver emcmake node npm chromium firefox-esr WebKitWebDriver Xvfb; do
   need "$tool"
 done
 for row in "${targets[@]}"; do

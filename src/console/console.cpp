@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <limits>
+#if defined(_WIN32)
+#include <algorithm>
+#endif
 
 #include "console/layout.h"
 #include "console/layout_rules.h"
@@ -34,6 +37,8 @@ bool on_screen = false;
 // 0. A terminal's echo has put the cursor on a fresh row for it, unless its
 // modes keep it from doing so.
 char typed_line_end = 0;
+// The last text shown left its last row open: it ends without a line break.
+bool last_row_open = false;
 
 // The text as the screen takes it, in one write.
 char laid_out[MOST_LAID_OUT];
@@ -137,6 +142,7 @@ void write_text(const Text& text)
     const Output output = look_at_output();
     const std::string_view before = owed_for_typing(output);
     typed_line_end = 0;
+    last_row_open = !text.utf8.ends_with('\n');
     const bool as_it_is = before.empty() && !output.screen.crlf && !needs_layout(text, output.screen);
 #if defined(_WIN32)
     if (shown_form == OutputForm::utf16) {
@@ -164,15 +170,18 @@ void close_console()
     if (!output.ends_on_fresh_row) {
         return;
     }
-    // Nothing typed since the last text: its last row is the cursor's.
-    const std::string_view after =
-        output.echo.typed && typed_line_end != 0 ? owed_for_typing(output) : line_break(output);
+    // A line end typed since the last text has moved the cursor to a fresh
+    // row, as far as the terminal's echo did; with nothing typed, the last
+    // text's last row is the cursor's.
+    const bool typed = output.echo.typed && typed_line_end != 0;
+    const std::string_view after = typed ? owed_for_typing(output) : last_row_open ? line_break(output) : "";
     if (after.empty()) {
         return;
     }
 #if defined(_WIN32)
     if (shown_form == OutputForm::utf16) {
-        show_units(std::wstring_view(L"\n"));
+        const wchar_t* const end = std::copy(after.begin(), after.end(), laid_out_wide);
+        show_units({laid_out_wide, static_cast<std::size_t>(end - laid_out_wide)});
         return;
     }
 #endif

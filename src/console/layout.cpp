@@ -7,7 +7,7 @@
 // The places of a text count their columns from the start of their line, so
 // a line that fits is copied whole, and a row's end is found by a binary
 // search for the width, then a step back to the nearest place where a row
-// may start: nothing is walked a character at a time.
+// may start; only a line wider than the screen is read at all.
 #include "console/layout.h"
 
 #include <algorithm>

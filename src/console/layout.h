@@ -1,7 +1,7 @@
 // Lays a text out for a terminal narrower than its lines: each line wider
 // than the terminal is broken into rows where Japanese typography allows, as
-// the texts' layout classes say (console/line_breaks.txt has the rules). The
-// run only walks the classes that the build computed; nothing is measured or
+// the texts' places say (console/line_breaks.txt has the rules). The run
+// only reads the places that the build computed; nothing is measured or
 // converted here.
 #pragma once
 

@@ -41,8 +41,8 @@ namespace {
 // output and input are terminals.
 bool utf8_terminal = false;
 bool output_terminal = false;
-bool input_terminal = false;
-// Both are one terminal, whose modes are read once for both.
+// Standard input is the same terminal: what is typed is echoed on this
+// screen, by the modes read for both.
 bool one_terminal = false;
 
 // Reads a terminal's modes into `modes`; false where fd is no terminal. On
@@ -56,6 +56,12 @@ bool read_modes(int fd, termios& modes)
 #else
     return tcgetattr(fd, &modes) == 0;
 #endif
+}
+
+// Does the terminal show an LF as CR LF (output processing on, ONLCR set)?
+bool maps_lf_to_crlf(const termios& modes)
+{
+    return (modes.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
 }
 
 // Does the codeset name UTF-8? Names compare as the C library compares
@@ -158,10 +164,9 @@ Streams open_platform()
     const Locale locale = named_locale();
     utf8_terminal = utf8_terminal_at(STDOUT_FILENO, locale);
     output_terminal = isatty(STDOUT_FILENO) == 1;
-    input_terminal = isatty(STDIN_FILENO) == 1;
     struct stat output_device {};
     struct stat input_device {};
-    one_terminal = output_terminal && input_terminal && fstat(STDOUT_FILENO, &output_device) == 0 &&
+    one_terminal = output_terminal && isatty(STDIN_FILENO) == 1 && fstat(STDOUT_FILENO, &output_device) == 0 &&
                    fstat(STDIN_FILENO, &input_device) == 0 && output_device.st_rdev == input_device.st_rdev;
     Streams streams;
     streams.input = utf8_terminal_at(STDIN_FILENO, locale) ? InputForm::utf8 : InputForm::code_page_932;
@@ -185,13 +190,15 @@ Output look_at_output()
     if (modes_read) {
         // Left without output processing, or with no LF mapped to CR LF, the
         // terminal shows each line starting where the last one ended.
-        output.screen.crlf = (modes.c_oflag & (OPOST | ONLCR)) != (OPOST | ONLCR);
+        output.screen.crlf = !maps_lf_to_crlf(modes);
     }
-    if (input_terminal && (one_terminal ? modes_read : read_modes(STDIN_FILENO, modes))) {
+    // What is typed on another terminal, or comes from a pipe, is echoed
+    // there or nowhere: this screen is owed nothing for it.
+    if (one_terminal && modes_read) {
         output.echo.typed = true;
         output.echo.shows_lf =
             (modes.c_lflag & ECHO) != 0 || ((modes.c_lflag & ECHONL) != 0 && (modes.c_lflag & ICANON) != 0);
-        output.echo.lf_returns = (modes.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
+        output.echo.lf_returns = maps_lf_to_crlf(modes);
     }
     return output;
 }
