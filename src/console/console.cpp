@@ -173,8 +173,8 @@ void close_console()
     // A line end typed since the last text has moved the cursor to a fresh
     // row, as far as the terminal's echo did; with nothing typed, the last
     // text's last row is the cursor's.
-    const bool typed = output.echo.typed && typed_line_end != 0;
-    const std::string_view after = typed ? owed_for_typing(output) : last_row_open ? line_break(output) : "";
+    const bool line_end_typed = output.echo.typed && typed_line_end != 0;
+    const std::string_view after = line_end_typed ? owed_for_typing(output) : last_row_open ? line_break(output) : "";
     if (after.empty()) {
         return;
     }
