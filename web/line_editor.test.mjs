@@ -198,3 +198,94 @@ test('the page is told when a read finds no line, and when a read gets its input
   assert.deepEqual(events.map((event) => (Array.isArray(event) ? event[0] : event)), ['read', 'wait', 'read']);
   assert.deepEqual([...(await first), ...(await second)], [...encoder.encode('1\n2\n')]);
 });
+
+// Reads every line there is, each read as the game makes it: what they
+// got, as text, until a read waits; that read is the next call's first.
+function reader(editor) {
+  let pending = null;
+  return async () => {
+    const got = [];
+    for (;;) {
+      if (pending === null) {
+        const read = { bytes: null };
+        read.promise = editor.takeInput(1 << 20).then((bytes) => (read.bytes = bytes));
+        pending = read;
+      }
+      // Past a turn of the browser that the editor asked for.
+      await new Promise((resolve) => setImmediate(resolve));
+      await new Promise((resolve) => setImmediate(resolve));
+      if (pending.bytes === null) {
+        return got;
+      }
+      got.push(new TextDecoder().decode(pending.bytes));
+      pending = null;
+    }
+  };
+}
+
+// Lines as [line, how many times running] pairs.
+function runs(lines) {
+  const counted = [];
+  for (const line of lines) {
+    if (counted.length > 0 && counted.at(-1)[0] === line) {
+      counted.at(-1)[1] += 1;
+    } else {
+      counted.push([line, 1]);
+    }
+  }
+  return counted;
+}
+
+// Like a terminal's line buffer, the editor holds 64 KiB typed ahead of the
+// game, the line being typed with them, and drops the rest, keeping room
+// for the line's end; what it drops it does not echo.
+const MOST_TYPED_AHEAD = 64 * 1024;
+const typedAhead = [
+  { name: 'a million line breaks', typed: '\r'.repeat(1_000_000), lines: [['\n', MOST_TYPED_AHEAD]] },
+  { name: 'a megabyte on one line, then Enter', typed: 'a'.repeat(1 << 20) + '\r', lines: [['a'.repeat(MOST_TYPED_AHEAD - 1) + '\n', 1]] },
+  {
+    name: 'three-byte characters up to the last that leaves room for the line end',
+    typed: 'あ'.repeat(30_000) + '\r',
+    lines: [['あ'.repeat(Math.floor((MOST_TYPED_AHEAD - 1) / 3)) + '\n', 1]],
+  },
+  { name: 'lines of text', typed: 'abc\r'.repeat(20_000), lines: [['abc\n', MOST_TYPED_AHEAD / 4]] },
+];
+for (const { name, typed, lines } of typedAhead) {
+  test(`typed ahead, at most 64 KiB are kept: ${name}`, async () => {
+    const written = [];
+    const editor = createLineEditor({ write: (text) => written.push(text), later: (next) => setImmediate(next) });
+    const readAll = reader(editor);
+    editor.type(typed);
+    const kept = lines.map(([line, count]) => line.repeat(count)).join('');
+    const echo = written.join('');
+    assert.ok(echo === kept, `the echo: ${echo.length} characters, not ${kept.length}`);
+    assert.deepEqual(runs(await readAll()).map(([line, count]) => [line.length, count]), lines.map(([line, count]) => [line.length, count]));
+    // Read, they leave room again.
+    editor.type('1\r');
+    assert.deepEqual(await readAll(), ['1\n']);
+  });
+}
+
+test('lines typed ahead go to the reads one after another until 50 ms have passed, and then after the browser had its turn', async () => {
+  let clock = 0;
+  const turns = [];
+  const editor = createLineEditor({ write: () => {}, now: () => clock, later: (next) => turns.push(next) });
+  editor.type('\r'.repeat(100));
+  const got = [];
+  // The game reads again as soon as it has a line, and each read takes it
+  // 10 ms.
+  const game = async () => {
+    for (;;) {
+      const bytes = await editor.takeInput(100);
+      got.push(bytes.length);
+      clock += 10;
+    }
+  };
+  game();
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.equal(got.length, 5, 'the reads within 50 ms');
+  assert.equal(turns.length, 1, 'the next waits for a turn of the browser');
+  turns.shift()();
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.equal(got.length, 10, 'and after it, 50 ms more');
+});

@@ -17,14 +17,13 @@ withEngine();
 // found them on.
 async function violations(page) {
   await fitted(page);
-  const found = await page.evaluate(async (source) => {
-    if (window.axe === undefined) {
-      (0, eval)(source);
-    }
+  if (!(await page.evaluate(() => window.axe !== undefined))) {
+    await page.runScript(AXE);
+  }
+  return page.evaluate(async () => {
     const results = await window.axe.run(document, { resultTypes: ['violations'] });
     return results.violations.map((violation) => `${violation.id} (${violation.impact}): ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
-  }, AXE);
-  return found;
+  });
 }
 
 const points = [

@@ -137,6 +137,9 @@ export async function openGame(builtPage, options = {}) {
   page.can = CAN[engineName];
   page.insertText ??= (text) => page.evaluate(dispatchInput, text);
   page.compose ??= (text) => page.evaluate(dispatchComposition, text);
+  // A script's text (a library's), run in the page past its policy, which
+  // refuses eval: Chromium's and Firefox's drivers run a text so.
+  page.runScript ??= (source) => page.evaluate(source);
   // A reason to skip, where the engine could not open the page at its size.
   const game = { page, url, requests: page.requests, faults: page.faults, unmet: page.unmet ?? null };
   // What the page did that the driver cannot see by itself: the requests it

@@ -11,15 +11,16 @@ export function state(page) {
 
 // Waits until the game waits for the player again (with its texts on the
 // screen) or its run is over, and then, as the line under the terminal that
-// says so takes room from it, until the terminal has its new size.
-export async function settle(page, before) {
+// says so takes room from it, until the terminal has its new size. Waits up
+// to `timeout` ms.
+export async function settle(page, before, timeout = 5000) {
   await page.waitFor(
     (waits) => {
       const { state: now, waits: count } = document.body.dataset;
       return (now === 'waiting' && Number(count) > waits) || now === 'over';
     },
     before.waits,
-    5000,
+    timeout,
   );
   const now = await state(page);
   if (now.state === 'over') {

@@ -136,6 +136,9 @@ export async function webkit() {
           writeFileSync(path, Buffer.from(await session.takeScreenshot(), 'base64'));
         },
         close: () => session.get('about:blank'),
+        // A script's text run in the page, as the driver runs its own:
+        // past the page's policy, which refuses eval.
+        runScript: (source) => session.executeScript(source),
         // Errors as the hook gathered them, read while the page is open.
         readFaults: () => evaluate(() => window.__faults ?? []),
       });
