@@ -16,7 +16,7 @@ import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { firstWait, gameTexts, launch, openGame, settle, state } from './tests/harness/index.mjs';
+import { firstWait, gameTexts, launch, openGame, paste, settle, state, watchTasks } from './tests/harness/index.mjs';
 
 const builtPage = process.argv[2];
 const OPENINGS = 9;
@@ -96,44 +96,19 @@ async function openings(page, game) {
   return { painted: median(painted), waiting: game ? median(waiting) : null };
 }
 
-// Notes the longest gap between two turns of the page's event loop, as a
-// message sent to itself finds them: the longest task that ran between.
-function watchTasks() {
-  const channel = new MessageChannel();
-  let last = performance.now();
-  window.longestTask = 0;
-  window.watchingTasks = true;
-  channel.port1.onmessage = () => {
-    const now = performance.now();
-    window.longestTask = Math.max(window.longestTask, now - last);
-    last = now;
-    if (window.watchingTasks) {
-      channel.port2.postMessage(null);
-    }
-  };
-  channel.port2.postMessage(null);
-}
-
 // A paste of `count` line breaks at the title screen, as the clipboard
-// hands it to the terminal; returns the longest task until the game waits
-// again, in ms.
+// hands it to the terminal; returns how long the page's tasks took until
+// the game waits again (watchTasks: { gap, task }), in ms.
 async function longestTaskOfPaste(count) {
   const opened = await openGame(builtPage);
   try {
     const { page } = opened;
     await firstWait(page);
     const before = await state(page);
-    await page.evaluate(watchTasks);
-    await page.evaluate((text) => {
-      const clipboardData = new DataTransfer();
-      clipboardData.setData('text/plain', text);
-      document.querySelector('.xterm-helper-textarea').dispatchEvent(new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true }));
-    }, '\n'.repeat(count));
+    const tasks = await watchTasks(page);
+    await paste(page, '\n', count);
     await settle(page, before, 60000);
-    return page.evaluate(() => {
-      window.watchingTasks = false;
-      return window.longestTask;
-    });
+    return tasks();
   } finally {
     await opened.close();
   }
@@ -144,7 +119,7 @@ try {
   for (const engine of Object.keys(ENGINES)) {
     const browser = await launch(engine);
     try {
-      figures[engine] = { page: await openings(builtPage, true), plain: await openings(plainPage, false), paste: await longestTaskOfPaste(PASTED_LINE_BREAKS) };
+      figures[engine] = { page: await openings(builtPage, true), plain: await openings(plainPage, false), pasted: await longestTaskOfPaste(PASTED_LINE_BREAKS) };
     } finally {
       await browser.close();
     }
@@ -157,10 +132,13 @@ const row = (...cells) => `| ${cells.map((cell, index) => String(cell)[index ===
 const lines = [row('figure', 'page', 'plain', 'ratio', 'goal'), row('-'.repeat(44), '-'.repeat(10), '-'.repeat(10), '-'.repeat(7), '-'.repeat(28))];
 lines.push(row('size, bytes', statSync(builtPage).size, plainBytes, '', 'at most 1048576'));
 for (const [engine, name] of Object.entries(ENGINES)) {
-  const { page, plain, paste } = figures[engine];
+  const { page, plain, pasted } = figures[engine];
   lines.push(row(`${name}: title painted, ms (median of ${OPENINGS})`, page.painted.toFixed(0), plain.painted.toFixed(0), (page.painted / plain.painted).toFixed(2), 'at most 1.5 x plain'));
   lines.push(row(`${name}: Enter taken, ms (median of ${OPENINGS})`, page.waiting.toFixed(0), '', '', 'at most 1000'));
-  lines.push(row(`${name}: longest task, ${PASTED_LINE_BREAKS.toLocaleString('en')} pasted line breaks, ms`, paste.toFixed(0), '', '', 'at most 100'));
+  // The engine's own timing of its tasks where it has one, else the
+  // longest gap between two turns of its event loop, which may be two tasks.
+  const longest = pasted.task ?? pasted.gap;
+  lines.push(row(`${name}: longest ${pasted.task === null ? 'gap between turns' : 'task'}, 10^6 line breaks pasted, ms`, pasted.task === 0 ? '< 50' : longest.toFixed(0), '', '', 'at most 100'));
 }
 const tables = lines.join('\n') + '\n';
 process.stdout.write(tables);

@@ -5,8 +5,8 @@
 // line being typed with them, and drops what comes beyond, keeping room for
 // the line's end. It knows no page:
 // write(text) puts text on the terminal, onRead() is told when a read gets
-// input, onLine() when the player ends a line, and onWait(stillWaiting)
-// when a read waits. Node loads it for its tests.
+// input, onLine() when the player ends a line (once for all that a paste
+// ends), and onWait(stillWaiting) when a read waits. Node loads it for its tests.
 'use strict';
 
 function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait = () => {}, now = () => performance.now(), later = (next) => setTimeout(next) }) {
@@ -25,15 +25,19 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
   const MOST_TYPED_AHEAD = 64 * 1024;
   // Lines typed ahead go to the game's reads one after another, each read
   // resuming the game at once; after this many milliseconds of that, the
-  // next waits for the browser to take its turn (input, painting).
-  const MOST_MS_AT_ONCE = 50;
+  // next waits for the browser to take its turn (input, painting), so that
+  // the browser gets one at least every 50 ms, its own work included.
+  const MOST_MS_AT_ONCE = 25;
+  // The most characters of echo written to the terminal at once.
+  const ECHO_PIECE = 256;
 
   const encoder = new TextEncoder();
   // The characters on the line being typed, and their bytes.
   let typed = [];
   let typedBytes = 0;
-  // Lines handed over and not yet read, as UTF-8 bytes (null is end of
-  // input), from lines[first] on; and their bytes.
+  // Lines handed over and not yet read (null is end of input), from
+  // lines[first] on, each as its text until a read begins to take it and as
+  // its UTF-8 bytes after; and their bytes.
   let lines = [];
   let first = 0;
   let linesBytes = 0;
@@ -69,6 +73,9 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
     const { size, deliver } = reader;
     reader = null;
     onRead();
+    if (typeof lines[first] === 'string') {
+      lines[first] = encoder.encode(lines[first]);
+    }
     const line = lines[first];
     if (line === null) {
       nextLine();
@@ -128,9 +135,11 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
     return wide ? 2 : 1;
   }
 
-  // What the keys type, as the terminal sends it. What it echoes goes to
-  // the terminal at once, before the game reads any of it.
-  function type(data) {
+  // What the keys type, as the terminal sends it; or, `pasted`, a text from
+  // the clipboard, whose line ends (CR LF, LF or CR) are each one Enter.
+  // What it echoes goes to the terminal at once, before the game reads any
+  // of it.
+  function type(data, pasted = false) {
     runningSince = now();
     const room = () => MOST_TYPED_AHEAD - linesBytes - typedBytes;
     let echo = '';
@@ -146,22 +155,38 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
         echo += '\b'.repeat(cells) + ' '.repeat(cells) + '\b'.repeat(cells);
       }
     };
-    const handOverLine = (text) => {
-      const line = encoder.encode(text);
-      lines.push(line);
-      linesBytes += line.length;
-      typed = [];
+    let ended = false;
+    // The line as typed, and `end` after it.
+    const handOverLine = (end) => {
+      lines.push(typed.length === 0 ? end : typed.join('') + end);
+      linesBytes += typedBytes + end.length;
+      typed.length = 0;
       typedBytes = 0;
-      onLine();
+      ended = true;
       handOver();
     };
-    for (const character of data.replace(ESCAPE_SEQUENCE, '')) {
+    const typing = data.replace(ESCAPE_SEQUENCE, '');
+    for (let at = 0; at < typing.length; ) {
+      // Full, with no line being typed, nothing can be typed but the end
+      // of input: what comes before the next Ctrl-D is dropped at once.
+      if (typed.length === 0 && room() < 1) {
+        at = typing.indexOf('\x04', at);
+        if (at === -1) {
+          break;
+        }
+      }
+      const character = String.fromCodePoint(typing.codePointAt(at));
+      at += character.length;
       switch (character) {
-        case '\r':
         case '\n':
+          if (pasted && at > 1 && typing[at - 2] === '\r') {
+            break;
+          }
+        // falls through
+        case '\r':
           if (room() >= 1) {
             echo += '\n';
-            handOverLine(typed.join('') + '\n');
+            handOverLine('\n');
           }
           break;
         case '\x7f':
@@ -176,7 +201,7 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
             lines.push(null);
             handOver();
           } else {
-            handOverLine(typed.join(''));
+            handOverLine('');
           }
           break;
         default:
@@ -188,8 +213,13 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
           }
       }
     }
-    if (echo !== '') {
-      write(echo);
+    // In pieces, which the terminal shows a few at a time, answering the
+    // browser in between.
+    for (let at = 0; at < echo.length; at += ECHO_PIECE) {
+      write(echo.slice(at, at + ECHO_PIECE));
+    }
+    if (ended) {
+      onLine();
     }
   }
 
@@ -210,7 +240,12 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
     reader = null;
   }
 
-  return { takeInput, type, input, reset };
+  // A paste: its text, in one pass however long.
+  function paste(text) {
+    type(text, true);
+  }
+
+  return { takeInput, type, input, paste, reset };
 }
 
 if (typeof module === 'object') {

@@ -14,6 +14,7 @@ const { createLineEditor } = lineEditor;
 // it); the others are an input event with no key, a read of the game, and a
 // new run.
 const input = (inputType, data = null) => ({ input: [inputType, data] });
+const pasted = (text) => ({ paste: text });
 const read = (size = 100) => ({ read: size });
 // The start of a new run.
 const RESET = { reset: true };
@@ -128,6 +129,12 @@ const cases = [
     got: [[0xe3, 0x81, 0x82, 0xe3], [0x81, 0x84, 0x0a]],
   },
   {
+    name: 'a paste: each line end, CR LF, LF or CR, is one Enter; its escape sequences type nothing',
+    steps: [pasted('a\r\nb\nc\rd\x1b[A\r\n\r\n'), read(), read(), read(), read(), read(), read()],
+    shown: 'a\nb\nc\nd\n\n',
+    got: ['a\n', 'b\n', 'c\n', 'd\n', '\n', null],
+  },
+  {
     name: 'a new run forgets the line being typed and the lines not read',
     steps: ['1\r2', RESET, '3\r', read(), read()],
     shown: '1\n23\n',
@@ -151,6 +158,8 @@ async function run(steps) {
       waiting = [];
     } else if ('input' in step) {
       editor.input(...step.input);
+    } else if ('paste' in step) {
+      editor.paste(step.paste);
     } else {
       const got = { bytes: null };
       reads.push(got);
@@ -249,6 +258,7 @@ const typedAhead = [
     lines: [['あ'.repeat(Math.floor((MOST_TYPED_AHEAD - 1) / 3)) + '\n', 1]],
   },
   { name: 'lines of text', typed: 'abc\r'.repeat(20_000), lines: [['abc\n', MOST_TYPED_AHEAD / 4]] },
+  { name: 'full, Ctrl-D is still the end of input', typed: '\r'.repeat(100_000) + 'x\x04', lines: [['\n', MOST_TYPED_AHEAD], ['', 1]] },
 ];
 for (const { name, typed, lines } of typedAhead) {
   test(`typed ahead, at most 64 KiB are kept: ${name}`, async () => {
@@ -266,26 +276,26 @@ for (const { name, typed, lines } of typedAhead) {
   });
 }
 
-test('lines typed ahead go to the reads one after another until 50 ms have passed, and then after the browser had its turn', async () => {
+test('lines typed ahead go to the reads one after another until 25 ms have passed, and then after the browser had its turn', async () => {
   let clock = 0;
   const turns = [];
   const editor = createLineEditor({ write: () => {}, now: () => clock, later: (next) => turns.push(next) });
   editor.type('\r'.repeat(100));
   const got = [];
   // The game reads again as soon as it has a line, and each read takes it
-  // 10 ms.
+  // 5 ms.
   const game = async () => {
     for (;;) {
       const bytes = await editor.takeInput(100);
       got.push(bytes.length);
-      clock += 10;
+      clock += 5;
     }
   };
   game();
   await new Promise((resolve) => setImmediate(resolve));
-  assert.equal(got.length, 5, 'the reads within 50 ms');
+  assert.equal(got.length, 5, 'the reads within 25 ms');
   assert.equal(turns.length, 1, 'the next waits for a turn of the browser');
   turns.shift()();
   await new Promise((resolve) => setImmediate(resolve));
-  assert.equal(got.length, 10, 'and after it, 50 ms more');
+  assert.equal(got.length, 10, 'and after it, 25 ms more');
 });

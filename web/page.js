@@ -127,7 +127,9 @@
 
   let waits = 0;
   function setState(state) {
-    body.dataset.state = state;
+    if (body.dataset.state !== state) {
+      body.dataset.state = state;
+    }
   }
 
   // The texts since the player last typed a line, for screen readers: each
@@ -172,6 +174,20 @@
       ),
   });
   terminal.onData(editor.type);
+  // A paste goes to the line editor whole, read in one pass however long
+  // (the terminal's own reading would rewrite each line end first).
+  screen.addEventListener(
+    'paste',
+    (event) => {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (!terminal.options.disableStdin) {
+        terminal.scrollToBottom();
+        editor.paste(event.clipboardData?.getData('text/plain') ?? '');
+      }
+    },
+    true,
+  );
 
   // Ctrl-C with text selected copies it, as the browser's copy does (the
   // terminal fills the clipboard from its selection); without a selection it

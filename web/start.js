@@ -75,7 +75,6 @@ function screenGeometry(room) {
 
 (() => {
   const title = document.getElementById('title-screen');
-  const runOver = document.getElementById('run-over');
   const hint = document.getElementById('turn-hint');
 
   // The title screen where the terminal's first row will be, in its font
@@ -96,7 +95,7 @@ function screenGeometry(room) {
       // The title screen stays, for everyone, with what to do instead.
       title.removeAttribute('aria-hidden');
       hint.hidden = true;
-      runOver.textContent =
+      document.getElementById('run-over').textContent =
         'このブラウザーではゲームを動かせません (WebAssembly が使えません)。WebAssembly を有効にするか、新しいブラウザーで開いてください。';
       return;
     }

@@ -5,8 +5,8 @@
 // driver refuse it.
 //
 // Every engine is driven through one driver, so that a test is written once:
-// keys, text through input events alone, taps and drags, the screen's rows,
-// scripts, screenshots. What an engine cannot do is in `can`, and a test that
+// keys (pressed, or held down and let go), text through input events alone,
+// taps and drags, the screen's rows, scripts, screenshots. What an engine cannot do is in `can`, and a test that
 // needs it is skipped there, saying why (skipUnless).
 import assert from 'node:assert/strict';
 import { copyFileSync } from 'node:fs';
@@ -186,8 +186,9 @@ export async function closeChecked(game) {
 
 // Plays in a page of its own, opened with `options` (as openGame takes
 // them): skips the test `t` where the engine could not open the page so,
-// waits for the title screen where the page runs scripts, plays, and then
-// checks the page as closeChecked does. Returns whether it played.
+// waits for the title screen where the page runs scripts (and the game
+// starts: not with `starts: false`), plays, and then checks the page as
+// closeChecked does. Returns whether it played.
 export async function withGame(t, options, play) {
   const game = await openGame(BUILT_PAGE, options);
   if (game.unmet !== null) {
@@ -197,7 +198,7 @@ export async function withGame(t, options, play) {
   }
   let played = false;
   try {
-    if (options.javaScript !== false) {
+    if (options.javaScript !== false && options.starts !== false) {
       await firstWait(game.page);
     }
     await play(game.page);

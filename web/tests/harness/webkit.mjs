@@ -67,7 +67,7 @@ export async function webkit() {
     }
     return sessions.get(javaScript);
   }
-  const KEYS = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Control: Key.CONTROL, Shift: Key.SHIFT };
+  const KEYS = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Control: Key.CONTROL, Shift: Key.SHIFT };
   return {
     async open(file, url, { viewport, javaScript, init }) {
       const session = await sessionFor(javaScript);
@@ -120,6 +120,8 @@ export async function webkit() {
           }
           await actions.perform();
         },
+        keyDown: (key) => session.actions().keyDown(KEYS[key] ?? key).perform(),
+        keyUp: (key) => session.actions().keyUp(KEYS[key] ?? key).perform(),
         async mouseDrag(from, to) {
           await session
             .actions()
