@@ -16,6 +16,7 @@ import {
   isHidden,
   letters,
   menuScreens,
+  paste,
   playToMenu,
   recordTranscript,
   screenOf,
@@ -82,7 +83,8 @@ function playAgainReady(page) {
 }
 
 // The Enter that ends a run, as a player may press it: once, held down
-// (repeating on "play again", where the focus goes), or twice at once.
+// (repeating on "play again", where the focus goes), or twice at once. A
+// run is ended each way in turn.
 const endings = [
   { name: 'pressed once', end: (page) => page.press('Enter') },
   {
@@ -105,17 +107,16 @@ const endings = [
   },
 ];
 
-for (const { name, end } of endings) {
-  test(`4 is not implemented, 3 is answered with the end notice, the last Enter (${name}) ends the run and keeps its end, and Enter pressed afresh plays again`, (t) =>
-    withGame(t, { viewport: TALL }, async (page) => {
-      await playToMenu(page);
-      await enterLine(page, '4');
-      let expected = TO_MENU + '4\n' + ANSWER_NOT_IMPLEMENTED + MENU;
-      assert.equal(await screenText(page), shown(expected));
-
-      assert.equal((await enterLine(page, '3')).state, 'waiting');
-      expected += '3\n' + ANSWER_REST + END_NOTICE;
-      assert.equal(await screenText(page), shown(expected));
+test('4 is not implemented, 3 is answered with the end notice, the last Enter ends the run and keeps its end however it is pressed, and Enter pressed afresh plays again', (t) =>
+  withGame(t, { viewport: TALL }, async (page) => {
+    await playToMenu(page);
+    await enterLine(page, '4');
+    let expected = TO_MENU + '4\n' + ANSWER_NOT_IMPLEMENTED + MENU;
+    assert.equal(await screenText(page), shown(expected));
+    assert.equal((await enterLine(page, '3')).state, 'waiting');
+    expected += '3\n' + ANSWER_REST + END_NOTICE;
+    for (const { name, end } of endings) {
+      assert.equal(await screenText(page), shown(expected), name);
       assert.ok(await isHidden(page, '#run-over'));
 
       await end(page);
@@ -124,19 +125,23 @@ for (const { name, end } of endings) {
       // Once the offer is ready, the end is still there: no stray Enter
       // started a run.
       await playAgainReady(page);
-      assert.equal((await state(page)).state, 'over');
-      assert.equal(await screenText(page), shown(expected));
+      assert.equal((await state(page)).state, 'over', name);
+      assert.equal(await screenText(page), shown(expected), name);
       assert.equal(await runOverText(page), 'ゲームは終了しました。 タイトル画面からもう一度遊ぶ');
 
       await page.press('Enter');
       await firstWait(page);
-      assert.equal(await screenText(page), shown(TITLE_SCREEN));
+      assert.equal(await screenText(page), shown(TITLE_SCREEN), name);
       assert.ok(await isHidden(page, '#run-over'));
       assert.ok(await isFocused(page, '.xterm-helper-textarea'));
-      await enterLine(page);
-      assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
-    }));
-}
+      // To the last wait again, the lines pasted at once: their echo first.
+      const lines = '\n'.repeat(1 + PROLOGUE_PAGES.length) + '3\n';
+      const before = await state(page);
+      await paste(page, lines);
+      await settle(page, before);
+      expected = [TITLE_SCREEN, lines, ...PROLOGUE_PAGES, SEPARATOR_LINE, MENU, ANSWER_REST, END_NOTICE].join('');
+    }
+  }));
 
 test('"1 9" on one line at the menu ends both closing waits, as on a terminal', (t) =>
   withGame(t, { viewport: TALL }, async (page) => {

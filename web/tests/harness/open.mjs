@@ -121,12 +121,22 @@ export async function launch(name = ENGINE) {
 
 // The page in a fresh folder of its own, opened in a fresh page of the
 // engine. `faults` gathers script errors and error messages, `requests` every
-// URL the page asked for (where the driver sees them). Options: viewport
+// URL the page asked for (where the driver sees them), and every breach of
+// the page's policy it reports. Options: viewport
 // (CSS pixels), touch (a phone's finger), scale (device pixels per CSS
 // pixel: 2 for a phone, or for 200 % zoom), forcedColors, javaScript, and
 // init: [function, argument] pairs that run before the page's own scripts.
+// Notes every breach of the page's Content-Security-Policy it reports.
+function noteViolations() {
+  window.violations = [];
+  document.addEventListener('securitypolicyviolation', (event) =>
+    window.violations.push(`policy violation: ${event.effectiveDirective} ${event.blockedURI} ${event.sample}`),
+  );
+}
+
 export async function openGame(builtPage, options = {}) {
-  const { viewport = { width: 1100, height: 760 }, touch = false, scale = 1, forcedColors = false, javaScript = true, init = [] } = options;
+  const { viewport = { width: 1100, height: 760 }, touch = false, scale = 1, forcedColors = false, javaScript = true } = options;
+  const init = [[noteViolations], ...(options.init ?? [])];
   const folder = temporaryFolder('varneshika-page-');
   const file = join(folder, 'varneshika.html');
   copyFileSync(builtPage, file);
@@ -147,7 +157,8 @@ export async function openGame(builtPage, options = {}) {
   // errors its hook gathered.
   game.check = async () => {
     const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
-    const faults = page.readFaults === undefined ? page.faults : [...page.faults, ...(await page.readFaults())];
+    const violations = await page.evaluate(() => window.violations ?? []);
+    const faults = [...page.faults, ...(page.readFaults === undefined ? [] : await page.readFaults()), ...violations];
     return { faults, requests: [...new Set([url, ...page.requests, ...loaded])].filter((request) => !request.startsWith('data:')) };
   };
   game.close = async () => {
