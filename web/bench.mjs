@@ -70,30 +70,39 @@ const plainPage = join(folder, 'plain.html');
 writeFileSync(plainPage, `<!doctype html>\n<html lang="ja">\n<meta charset="utf-8">\n<title>title</title>\n<pre>${escaped}</pre>\n</html>\n`);
 const plainBytes = statSync(plainPage).size;
 
-// The times of `OPENINGS` openings of `page`: { painted, waiting } in ms,
-// the medians.
-async function openings(page, game) {
-  const painted = [];
-  const waiting = [];
-  for (let opening = 0; opening < OPENINGS; ++opening) {
-    const opened = await openGame(page, { init: [[watch, title]] });
-    try {
-      await opened.page.waitFor(
-        (isGame) => {
-          const noted = window.benchmark;
-          return noted.frameAfterShown !== null && noted.firstPaintAt !== null && (!isGame || noted.waitingAt !== null);
-        },
-        game,
-        10000,
-      );
-      const noted = await opened.page.evaluate(() => window.benchmark);
-      painted.push(titlePaintedAt(noted));
-      waiting.push(noted.waitingAt);
-    } finally {
-      await opened.close();
-    }
+// One opening of `page`: { painted, waiting } in ms (waiting null for the
+// plain page, which has no game).
+async function opening(page, game) {
+  const opened = await openGame(page, { init: [[watch, title]] });
+  try {
+    await opened.page.waitFor(
+      (isGame) => {
+        const noted = window.benchmark;
+        return noted.frameAfterShown !== null && noted.firstPaintAt !== null && (!isGame || noted.waitingAt !== null);
+      },
+      game,
+      10000,
+    );
+    const noted = await opened.page.evaluate(() => window.benchmark);
+    return { painted: titlePaintedAt(noted), waiting: noted.waitingAt };
+  } finally {
+    await opened.close();
   }
-  return { painted: median(painted), waiting: game ? median(waiting) : null };
+}
+
+// `OPENINGS` openings of the page and of the plain page, taken in turn, so
+// that both meet the machine as it is: the medians.
+async function openings() {
+  const page = [];
+  const plain = [];
+  for (let times = 0; times < OPENINGS; ++times) {
+    page.push(await opening(builtPage, true));
+    plain.push(await opening(plainPage, false));
+  }
+  return {
+    page: { painted: median(page.map((each) => each.painted)), waiting: median(page.map((each) => each.waiting)) },
+    plain: { painted: median(plain.map((each) => each.painted)) },
+  };
 }
 
 // A paste of `count` line breaks at the title screen, as the clipboard
@@ -108,7 +117,7 @@ async function longestTaskOfPaste(count) {
     const tasks = await watchTasks(page);
     await paste(page, '\n', count);
     await settle(page, before, 60000);
-    return tasks();
+    return await tasks();
   } finally {
     await opened.close();
   }
@@ -119,7 +128,7 @@ try {
   for (const engine of Object.keys(ENGINES)) {
     const browser = await launch(engine);
     try {
-      figures[engine] = { page: await openings(builtPage, true), plain: await openings(plainPage, false), pasted: await longestTaskOfPaste(PASTED_LINE_BREAKS) };
+      figures[engine] = { ...(await openings()), pasted: await longestTaskOfPaste(PASTED_LINE_BREAKS) };
     } finally {
       await browser.close();
     }
@@ -128,8 +137,8 @@ try {
   rmSync(folder, { recursive: true, force: true });
 }
 
-const row = (...cells) => `| ${cells.map((cell, index) => String(cell)[index === 0 || index === cells.length - 1 ? 'padEnd' : 'padStart']([44, 10, 10, 7, 28][index])).join(' | ')} |`;
-const lines = [row('figure', 'page', 'plain', 'ratio', 'goal'), row('-'.repeat(44), '-'.repeat(10), '-'.repeat(10), '-'.repeat(7), '-'.repeat(28))];
+const row = (...cells) => `| ${cells.map((cell, index) => String(cell)[index === 0 || index === cells.length - 1 ? 'padEnd' : 'padStart']([54, 10, 10, 7, 22][index])).join(' | ')} |`;
+const lines = [row('figure', 'page', 'plain', 'ratio', 'goal'), row('-'.repeat(54), '-'.repeat(10), '-'.repeat(10), '-'.repeat(7), '-'.repeat(22))];
 lines.push(row('size, bytes', statSync(builtPage).size, plainBytes, '', 'at most 1048576'));
 for (const [engine, name] of Object.entries(ENGINES)) {
   const { page, plain, pasted } = figures[engine];

@@ -2,9 +2,9 @@
 // before the page is first painted: it sizes the title screen that the page
 // holds as the terminal will show it, so that the first frame already shows
 // it where the terminal will, in the same font and size; it starts the rest
-// of the page's scripts (in <template id="scripts">) once that frame is
-// painted and the page is parsed; and where the browser has no WebAssembly,
-// it leaves the title screen with a line that says so instead.
+// of the page's scripts (in <template id="scripts">) once the title screen
+// is painted and the page is parsed; and where the browser has no
+// WebAssembly, it leaves the title screen with a line that says so instead.
 //
 // screenGeometry() is the page's rule for the terminal's size, which
 // page.js applies again whenever the room for the terminal changes.
@@ -107,9 +107,36 @@ function screenGeometry(room) {
     }
   }
 
-  // After the first frame: what the frame callback queues runs once that
-  // frame is painted.
-  const painted = new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
-  const parsed = new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
+  // Once the title screen is painted: at the browser's first contentful
+  // paint, where it times paints (Firefox paints its first frame only a
+  // while after the first frame callback), else after the first frame (what
+  // a frame callback queues runs once that frame is painted); and at the
+  // latest a second after the page is parsed, should neither come.
+  let latest;
+  const painted = new Promise((resolve) => {
+    const next = () => setTimeout(resolve);
+    if (PerformanceObserver.supportedEntryTypes?.includes('paint')) {
+      new PerformanceObserver((entries, observer) => {
+        if (entries.getEntriesByName('first-contentful-paint').length > 0) {
+          observer.disconnect();
+          next();
+        }
+      }).observe({ type: 'paint', buffered: true });
+    } else {
+      requestAnimationFrame(next);
+    }
+    latest = resolve;
+  });
+  const parsed = new Promise((resolve) =>
+    document.addEventListener(
+      'DOMContentLoaded',
+      () => {
+        const fallback = setTimeout(latest, 1000);
+        painted.then(() => clearTimeout(fallback));
+        resolve();
+      },
+      { once: true },
+    ),
+  );
   Promise.all([painted, parsed]).then(startScripts);
 })();
