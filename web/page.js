@@ -40,7 +40,6 @@
 
   // The terminal's own words, for screen readers, in the page's language.
   Terminal.strings.promptLabel = 'ゲームへの入力';
-  Terminal.strings.tooMuchOutput = TOO_MUCH_TO_READ;
 
   let geometry = screenGeometry(screenBox);
   const terminal = new Terminal({
@@ -109,6 +108,9 @@
     }
     screen.style.width = `${geometry.width}px`;
     screen.classList.toggle('snug', geometry.snug);
+    if (!title.hidden) {
+      placeTitleScreen(geometry);
+    }
   }
   // Once a frame at most: a change inside the observer's own call would
   // change what it observes before it is done.

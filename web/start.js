@@ -7,7 +7,8 @@
 // WebAssembly, it leaves the title screen with a line that says so instead.
 //
 // screenGeometry() is the page's rule for the terminal's size, which
-// page.js applies again whenever the room for the terminal changes.
+// page.js applies again whenever the room for the terminal changes, to the
+// title screen too (placeTitleScreen) while it is shown.
 'use strict';
 
 // The terminal's size for the room it has (the element #screen-box): the
@@ -73,20 +74,24 @@ function screenGeometry(room) {
   };
 }
 
-(() => {
-  const title = document.getElementById('title-screen');
-  const hint = document.getElementById('turn-hint');
-
-  // The title screen where the terminal's first row will be, in its font
-  // and size. Screen readers read the terminal's text instead, once it has
-  // it, so that the title is never read twice.
-  const geometry = screenGeometry(document.getElementById('screen-box'));
-  Object.assign(title.style, {
+// The page's title screen where the terminal's first row is, for
+// `geometry` (screenGeometry's), in its font and size.
+function placeTitleScreen(geometry) {
+  Object.assign(document.getElementById('title-screen').style, {
     width: `${geometry.width}px`,
     margin: `${geometry.edge}px auto 0`,
     fontSize: `${geometry.fontSize}px`,
     lineHeight: `${geometry.rowHeight}px`,
   });
+}
+
+(() => {
+  const title = document.getElementById('title-screen');
+  const hint = document.getElementById('turn-hint');
+
+  // Screen readers read the terminal's text instead, once it has it, so
+  // that the title is never read twice.
+  placeTitleScreen(screenGeometry(document.getElementById('screen-box')));
   title.setAttribute('aria-hidden', 'true');
   hint.hidden = false;
 
