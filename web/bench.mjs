@@ -137,8 +137,8 @@ try {
   rmSync(folder, { recursive: true, force: true });
 }
 
-const row = (...cells) => `| ${cells.map((cell, index) => String(cell)[index === 0 || index === cells.length - 1 ? 'padEnd' : 'padStart']([54, 10, 10, 7, 22][index])).join(' | ')} |`;
-const lines = [row('figure', 'page', 'plain', 'ratio', 'goal'), row('-'.repeat(54), '-'.repeat(10), '-'.repeat(10), '-'.repeat(7), '-'.repeat(22))];
+const row = (...cells) => `| ${cells.map((cell, index) => String(cell)[index === 0 || index === cells.length - 1 ? 'padEnd' : 'padStart']([64, 10, 10, 7, 22][index])).join(' | ')} |`;
+const lines = [row('figure', 'page', 'plain', 'ratio', 'goal'), row('-'.repeat(64), '-'.repeat(10), '-'.repeat(10), '-'.repeat(7), '-'.repeat(22))];
 lines.push(row('size, bytes', statSync(builtPage).size, plainBytes, '', 'at most 1048576'));
 for (const [engine, name] of Object.entries(ENGINES)) {
   const { page, plain, pasted } = figures[engine];
