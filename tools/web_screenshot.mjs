@@ -2,17 +2,18 @@
 // disk and played to its end (the standard run of
 // tests/transcripts/full_run.keys, a line at a time), captured with the
 // page's offer to play again. On a desktop (1280×720) it is played by
-// keyboard; on a phone (390×844, touch, two device pixels per CSS pixel) by
-// touch alone, on the screen's keys. It drives the page through the browser
-// tests' harness, so the page must have been built (and npm ci run) in its
-// build tree first.
+// keyboard, and so at 200 % zoom (a 640×360 window of two device pixels to a
+// CSS pixel); on a phone held upright (390×844, touch, two device pixels
+// per CSS pixel) by touch alone, on the screen's keys. It drives the page
+// through the browser tests' harness, so the page must have been built (and
+// npm ci run) in its build tree first.
 //
 // Usage: node tools/web_screenshot.mjs [--engine chromium|firefox|webkit]
-//          [--size desktop|phone] [--forced-colors] [BUILT_PAGE [OUTPUT]]
-// Without options it makes both README pictures in Chromium, docs/web.png
-// and docs/web-phone.png; with --size, one picture (default OUTPUT
-// docs/web.png or docs/web-phone.png), to look at the page in another
-// engine or with the system's forced colours.
+//          [--size desktop|phone|zoom] [--forced-colors] [BUILT_PAGE [OUTPUT]]
+// Without options it makes the README's pictures in Chromium, docs/web.png,
+// docs/web-phone.png and docs/web-zoom.png; with --size, one picture (by
+// default in the same file), to look at the page in another engine or with
+// the system's forced colours.
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -27,10 +28,11 @@ const builtPage = resolve(positionals[0] ?? join(root, 'build-web', 'varneshika.
 const SIZES = {
   desktop: { options: { viewport: { width: 1280, height: 720 } }, output: 'web.png' },
   phone: { options: { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }, output: 'web-phone.png' },
+  zoom: { options: { viewport: { width: 640, height: 360 }, scale: 2 }, output: 'web-zoom.png' },
 };
 const sizes = values.size === undefined ? Object.keys(SIZES) : [values.size];
 if (!sizes.every((size) => size in SIZES) || (positionals[1] !== undefined && sizes.length > 1)) {
-  console.error('usage: node tools/web_screenshot.mjs [--engine E] [--size desktop|phone] [--forced-colors] [BUILT_PAGE [OUTPUT]]');
+  console.error('usage: node tools/web_screenshot.mjs [--engine E] [--size desktop|phone|zoom] [--forced-colors] [BUILT_PAGE [OUTPUT]]');
   process.exit(2);
 }
 
@@ -59,6 +61,8 @@ try {
     for (const line of keys) {
       await (touch ? tapLine(page, line) : enterLine(page, line));
     }
+    // With the offer to play again ready for a key.
+    await page.waitFor(() => document.getElementById('play-again').getAttribute('aria-disabled') === null, null, 5000);
     await fitted(page);
     await page.screenshot(output);
     const { faults } = await game.check();

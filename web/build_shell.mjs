@@ -1,19 +1,24 @@
 // Writes the page's shell for emscripten: web/shell.html with the terminal
-// (xterm.js and its styles, as web/vendor/xterm/ holds them, checked against
-// its SHA256SUMS) and the page's own scripts (its line editor and page.js)
-// and styles put inside it, so that the built page needs no other file. The
-// third-party notices are put in after the link (tools/notices.py), which
-// alone knows what the wasm holds.
+// (xterm.js, its ES module build, and its styles, as web/vendor/xterm/ holds
+// them, checked against its SHA256SUMS) and the page's own scripts (its
+// first script, its line editor and page.js) and styles put inside it, so
+// that the built page needs no other file. The third-party notices and the
+// page's Content-Security-Policy are put in after the link
+// (tools/notices.py, web/page_policy.mjs), which alone knows what the wasm
+// holds and what emscripten's script is.
 //
 //   node build_shell.mjs SOURCE_DIR XTERM_DIR TEXTS_JSON OUTPUT VERSION
 //
 // From the game's texts as the build wrote them (tools/build_texts.py): the
-// terminal's columns, the most a line of the texts may take
+// most columns the terminal takes, the most a line of the texts may take
 // (VARNESHIKA_COLUMNS, set in cmake/Texts.cmake), go into the page as <body
-// data-columns>, where the page's script reads them, and as the custom
-// property --columns of its styles, which size the title screen that the
-// page shows without JavaScript; the title screen goes into that. VERSION, the project's, goes into the page's title,
-// heading and footer.
+// data-columns>, where the page's scripts read them; the title screen goes
+// into the page as its first content, shown at once. VERSION, the
+// project's, goes into the page's title, heading and footer.
+//
+// The terminal's module is made a script that runs when it is put into the
+// page: its code inside a function, whose result, the module's one export,
+// is the global Terminal.
 //
 // emscripten reads the shell through its preprocessor, which takes any line
 // that starts with "#" outside a <style> as a directive of its own; such a
@@ -67,10 +72,24 @@ for (const line of read(join(xtermDir, 'SHA256SUMS')).trimEnd().split('\n')) {
     throw new Error(`${join(xtermDir, name)}: not the file that SHA256SUMS names (web/vendor/update_xterm.sh brings it)`);
   }
 }
+// The terminal's module as a script: everything but its export inside a
+// function that returns what the module exports as Terminal.
+function moduleAsScript(path) {
+  const text = script(path);
+  const exports = [...text.matchAll(/\bexport\s*\{([^}]*)\}\s*;?/g)];
+  const exported = exports.length === 1 && exports[0][1].trim().match(/^([\w$]+) as Terminal$/);
+  if (!exported || /^\s*import\b/m.test(text)) {
+    throw new Error(`${path}: not a module whose one export is Terminal, with no import`);
+  }
+  const body = text.replace(exports[0][0], '').trimEnd();
+  return `const Terminal = (() => {\n'use strict';\n${body}\nreturn ${exported[1]};\n})();`;
+}
+
 const parts = {
   XTERM_CSS: read(join(xtermDir, 'xterm.css')).trimEnd(),
   PAGE_CSS: read(join(sourceDir, 'page.css')).trimEnd(),
-  XTERM_JS: script(join(xtermDir, 'xterm.js')),
+  START_JS: script(join(sourceDir, 'start.js')),
+  XTERM_JS: moduleAsScript(join(xtermDir, 'xterm.mjs')),
   LINE_EDITOR_JS: script(join(sourceDir, 'line_editor.js')),
   PAGE_JS: script(join(sourceDir, 'page.js')),
   COLUMNS: String(columns),

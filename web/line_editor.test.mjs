@@ -14,6 +14,7 @@ const { createLineEditor } = lineEditor;
 // it); the others are an input event with no key, a read of the game, and a
 // new run.
 const input = (inputType, data = null) => ({ input: [inputType, data] });
+const pasted = (text) => ({ paste: text });
 const read = (size = 100) => ({ read: size });
 // The start of a new run.
 const RESET = { reset: true };
@@ -128,6 +129,12 @@ const cases = [
     got: [[0xe3, 0x81, 0x82, 0xe3], [0x81, 0x84, 0x0a]],
   },
   {
+    name: 'a paste: each line end, CR LF, LF or CR, is one Enter; its escape sequences type nothing',
+    steps: [pasted('a\r\nb\nc\rd\x1b[A\r\n\r\n'), read(), read(), read(), read(), read(), read()],
+    shown: 'a\nb\nc\nd\n\n',
+    got: ['a\n', 'b\n', 'c\n', 'd\n', '\n', null],
+  },
+  {
     name: 'a new run forgets the line being typed and the lines not read',
     steps: ['1\r2', RESET, '3\r', read(), read()],
     shown: '1\n23\n',
@@ -151,6 +158,8 @@ async function run(steps) {
       waiting = [];
     } else if ('input' in step) {
       editor.input(...step.input);
+    } else if ('paste' in step) {
+      editor.paste(step.paste);
     } else {
       const got = { bytes: null };
       reads.push(got);
@@ -197,4 +206,96 @@ test('the page is told when a read finds no line, and when a read gets its input
   assert.equal(stillWaiting(), false, 'and no longer once Enter handed it a line');
   assert.deepEqual(events.map((event) => (Array.isArray(event) ? event[0] : event)), ['read', 'wait', 'read']);
   assert.deepEqual([...(await first), ...(await second)], [...encoder.encode('1\n2\n')]);
+});
+
+// Reads every line there is, each read as the game makes it: what they
+// got, as text, until a read waits; that read is the next call's first.
+function reader(editor) {
+  let pending = null;
+  return async () => {
+    const got = [];
+    for (;;) {
+      if (pending === null) {
+        const read = { bytes: null };
+        read.promise = editor.takeInput(1 << 20).then((bytes) => (read.bytes = bytes));
+        pending = read;
+      }
+      // Past a turn of the browser that the editor asked for.
+      await new Promise((resolve) => setImmediate(resolve));
+      await new Promise((resolve) => setImmediate(resolve));
+      if (pending.bytes === null) {
+        return got;
+      }
+      got.push(new TextDecoder().decode(pending.bytes));
+      pending = null;
+    }
+  };
+}
+
+// Lines as [line, how many times running] pairs.
+function runs(lines) {
+  const counted = [];
+  for (const line of lines) {
+    if (counted.length > 0 && counted.at(-1)[0] === line) {
+      counted.at(-1)[1] += 1;
+    } else {
+      counted.push([line, 1]);
+    }
+  }
+  return counted;
+}
+
+// Like a terminal's line buffer, the editor holds 64 KiB typed ahead of the
+// game, the line being typed with them, and drops the rest, keeping room
+// for the line's end; what it drops it does not echo.
+const MOST_TYPED_AHEAD = 64 * 1024;
+const typedAhead = [
+  { name: 'a million line breaks', typed: '\r'.repeat(1_000_000), lines: [['\n', MOST_TYPED_AHEAD]] },
+  { name: 'a megabyte on one line, then Enter', typed: 'a'.repeat(1 << 20) + '\r', lines: [['a'.repeat(MOST_TYPED_AHEAD - 1) + '\n', 1]] },
+  {
+    name: 'three-byte characters up to the last that leaves room for the line end',
+    typed: 'あ'.repeat(30_000) + '\r',
+    lines: [['あ'.repeat(Math.floor((MOST_TYPED_AHEAD - 1) / 3)) + '\n', 1]],
+  },
+  { name: 'lines of text', typed: 'abc\r'.repeat(20_000), lines: [['abc\n', MOST_TYPED_AHEAD / 4]] },
+  { name: 'full, Ctrl-D is still the end of input', typed: '\r'.repeat(100_000) + 'x\x04', lines: [['\n', MOST_TYPED_AHEAD], ['', 1]] },
+];
+for (const { name, typed, lines } of typedAhead) {
+  test(`typed ahead, at most 64 KiB are kept: ${name}`, async () => {
+    const written = [];
+    const editor = createLineEditor({ write: (text) => written.push(text), later: (next) => setImmediate(next) });
+    const readAll = reader(editor);
+    editor.type(typed);
+    const kept = lines.map(([line, count]) => line.repeat(count)).join('');
+    const echo = written.join('');
+    assert.ok(echo === kept, `the echo: ${echo.length} characters, not ${kept.length}`);
+    assert.deepEqual(runs(await readAll()).map(([line, count]) => [line.length, count]), lines.map(([line, count]) => [line.length, count]));
+    // Read, they leave room again.
+    editor.type('1\r');
+    assert.deepEqual(await readAll(), ['1\n']);
+  });
+}
+
+test('lines typed ahead go to the reads one after another until 25 ms have passed, and then after the browser had its turn', async () => {
+  let clock = 0;
+  const turns = [];
+  const editor = createLineEditor({ write: () => {}, now: () => clock, later: (next) => turns.push(next) });
+  editor.type('\r'.repeat(100));
+  const got = [];
+  // The game reads again as soon as it has a line, and each read takes it
+  // 5 ms.
+  const game = async () => {
+    for (;;) {
+      const bytes = await editor.takeInput(100);
+      got.push(bytes.length);
+      clock += 5;
+    }
+  };
+  game();
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.equal(got.length, 5, 'the reads within 25 ms');
+  assert.equal(turns.length, 1, 'the next waits for a turn of the browser');
+  turns.shift()();
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.equal(got.length, 10, 'and after it, 25 ms more');
 });

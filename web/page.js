@@ -1,33 +1,38 @@
-// The page's side of the game: the terminal it is shown on, what reaches
-// the line editor (line_editor.js), the keys a touch screen needs, and the
-// end of a run with the offer to play again.
+// The page's side of the game: the terminal it is shown on, sized for the
+// room there is (start.js has the rule, screenGeometry), what reaches the
+// line editor (line_editor.js), the keys a touch screen needs, what screen
+// readers are told, and the end of a run with the offer to play again.
 //
 // The game (src/console/platform_web.cpp) calls three functions of its
 // Module: showText(bytes) with each text's UTF-8 bytes, the line editor's
 // takeInput(size), and columns(), the terminal's width, which the game lays
-// its texts out for.
+// each text out for.
 //
-// <body data-columns> is the terminal's width, VARNESHIKA_COLUMNS (set by
-// hand in cmake/Texts.cmake), that no line of the game's texts exceeds.
-// <body data-state> tells anyone watching the page (the browser tests) where
-// the run is: "playing", "waiting" once the game waits for the player with
-// everything it wrote on the screen (data-waits counts these), and "over".
+// <body data-columns> is the most columns the terminal takes,
+// VARNESHIKA_COLUMNS (set by hand in cmake/Texts.cmake), that no line of the
+// game's texts exceeds. <body data-state> tells anyone watching the page
+// (the browser tests) where the run is: "playing", "waiting" once the game
+// waits for the player with everything it wrote on the screen (data-waits
+// counts these), and "over".
 'use strict';
 
 (() => {
-  // The largest text the terminal is given, in CSS pixels, however wide the
-  // window: beyond it a line is too long to read comfortably.
-  const MOST_FONT_SIZE = 24;
-  // The terminal's scrollbar, beside the rows rather than over them.
-  const SCROLLBAR_WIDTH = 14;
   // What the screen's keys type: the bytes their keyboard keys send.
   const KEY_DATA = { Enter: '\r', Backspace: '\x7f' };
+  // The most lines read out between two lines typed; beyond, the notice.
+  const MOST_LINES_READ = 20;
+  const TOO_MUCH_TO_READ = '一度に読み上げるには文字が多すぎます。行を一つずつ移動して読んでください。';
+  // After a run's end, how long before "play again" takes a key, a click
+  // or a tap, with no key held: a held, repeated or doubled Enter that
+  // ended the run does not start the next.
+  const PLAY_AGAIN_PAUSE = 500;
 
   const body = document.body;
-  const COLUMNS = Number(body.dataset.columns);
   const screenBox = document.getElementById('screen-box');
   const screen = document.getElementById('terminal');
+  const title = document.getElementById('title-screen');
   const keys = document.getElementById('keys');
+  const spoken = document.getElementById('screen-reader-text');
   const runOver = document.getElementById('run-over');
   // What the end of a run puts into the live region that announces it.
   const runOverText = Array.from(document.getElementById('run-over-text').content.childNodes);
@@ -35,65 +40,80 @@
 
   // The terminal's own words, for screen readers, in the page's language.
   Terminal.strings.promptLabel = 'ゲームへの入力';
-  Terminal.strings.tooMuchOutput = '一度に読み上げるには文字が多すぎます。行を一つずつ移動して読んでください。';
 
+  let geometry = screenGeometry(screenBox);
   const terminal = new Terminal({
-    cols: COLUMNS,
+    cols: geometry.columns,
+    rows: geometry.rows,
     // The texts break lines with LF alone, as a terminal's output
     // processing turns it into CR LF.
     convertEol: true,
     cursorBlink: false,
-    fontFamily: '"VL Gothic", "Noto Sans Mono CJK JP", "MS Gothic", "Osaka-Mono", monospace',
-    fontSize: 16,
+    fontFamily: geometry.font,
+    fontSize: geometry.fontSize,
     // Keeps the screen's text where screen readers find it.
     screenReaderMode: true,
     scrollback: 5000,
     theme: { background: '#1d1f21', foreground: '#e0e0e0', cursor: '#e0e0e0' },
   });
-  terminal.open(screen);
-  const grid = screen.querySelector('.xterm-screen');
 
-  // The size of the terminal's text that makes its columns fill the room
-  // there is, up to MOST_FONT_SIZE, and as many rows as the room's height
-  // holds. Only the rows change: the columns, and so every line on the
-  // screen and the line being typed, stay as they are.
-  //
-  // The terminal measures its cells in the font as drawn, rounded to device
-  // pixels, and some engines only after a frame, or draw a small font's
-  // characters a whole pixel wide: each call takes one step from what the
-  // rows measure now, and the next comes a frame after a step. A size found
-  // too large for the room's width is not tried again.
-  let fittedWidth = 0;
-  let tooLarge = Infinity;
-  function fitScreen() {
-    const room = screenBox.getBoundingClientRect();
-    const width = room.width - SCROLLBAR_WIDTH;
-    if (width <= 0 || room.height <= 0) {
-      return;
-    }
-    if (width !== fittedWidth) {
-      fittedWidth = width;
-      tooLarge = Infinity;
-    }
-    const drawn = grid.getBoundingClientRect();
-    const size = terminal.options.fontSize;
-    const wanted = Math.min(MOST_FONT_SIZE, Math.floor(((size * width) / drawn.width) * 8) / 8);
-    if (drawn.width > width) {
-      tooLarge = Math.min(tooLarge, size);
-      terminal.options.fontSize = Math.min(wanted, size - 0.125);
-      fitNextFrame();
-    } else if (wanted > size && wanted < tooLarge) {
-      terminal.options.fontSize = wanted;
-      fitNextFrame();
-    }
-    const rows = Math.max(1, Math.floor(room.height / (drawn.height / terminal.rows)));
-    if (rows !== terminal.rows) {
-      terminal.resize(COLUMNS, rows);
-    }
-    screen.style.width = `${grid.getBoundingClientRect().width + SCROLLBAR_WIDTH}px`;
+  // The terminal writes rules of its own (its colours, its font and size,
+  // its cells) into style elements that it makes as it opens, and writes
+  // them again when the font size changes. The page's policy admits only
+  // the page's own styles, by their hashes, so those elements stay empty
+  // and their rules go into stylesheets of the page's own instead, which a
+  // script of the page's may change.
+  function keepRulesInSheet(element) {
+    const sheet = new CSSStyleSheet();
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    let rules = '';
+    const text = {
+      get: () => rules,
+      set: (value) => {
+        rules = String(value);
+        sheet.replaceSync(rules);
+      },
+    };
+    Object.defineProperty(element, 'textContent', text);
+    Object.defineProperty(element, 'innerText', text);
   }
-  // A step a frame, also for a change of size: a step inside the
-  // observer's own call would change what it observes before it is done.
+  const createElement = Document.prototype.createElement;
+  Document.prototype.createElement = function (name, options) {
+    const element = createElement.call(this, name, options);
+    if (String(name).toLowerCase() === 'style') {
+      keepRulesInSheet(element);
+    }
+    return element;
+  };
+  try {
+    terminal.open(screen);
+  } finally {
+    Document.prototype.createElement = createElement;
+  }
+  // What the game says is read out from the page's own live region, as
+  // soon as it is on the screen; the terminal's, which reads it a second
+  // late, is silent.
+  screen.querySelector('.live-region')?.setAttribute('aria-hidden', 'true');
+
+  // The terminal's size for the room there is, now: its font, columns and
+  // rows. The game lays its next text out for the new width; what is on
+  // the screen the terminal wraps anew where it no longer fits.
+  function fitScreen() {
+    geometry = screenGeometry(screenBox);
+    if (terminal.options.fontSize !== geometry.fontSize) {
+      terminal.options.fontSize = geometry.fontSize;
+    }
+    if (terminal.cols !== geometry.columns || terminal.rows !== geometry.rows) {
+      terminal.resize(geometry.columns, geometry.rows);
+    }
+    screen.style.width = `${geometry.width}px`;
+    screen.classList.toggle('snug', geometry.snug);
+    if (!title.hidden) {
+      placeTitleScreen(geometry);
+    }
+  }
+  // Once a frame at most: a change inside the observer's own call would
+  // change what it observes before it is done.
   let fitting = false;
   function fitNextFrame() {
     if (!fitting) {
@@ -105,24 +125,48 @@
     }
   }
   fitScreen();
-  const refit = new ResizeObserver(fitNextFrame);
-  refit.observe(screenBox);
-  refit.observe(grid);
+  new ResizeObserver(fitNextFrame).observe(screenBox);
 
   let waits = 0;
   function setState(state) {
-    body.dataset.state = state;
+    if (body.dataset.state !== state) {
+      body.dataset.state = state;
+    }
+  }
+
+  // The texts since the player last typed a line, for screen readers: each
+  // one as it is shown, MOST_LINES_READ lines at most.
+  let linesRead = 0;
+  const decoder = new TextDecoder();
+  function readOut(bytes) {
+    if (linesRead > MOST_LINES_READ) {
+      return;
+    }
+    const lines = decoder.decode(bytes, { stream: true }).split('\n');
+    const kept = lines.slice(0, MOST_LINES_READ + 1 - linesRead);
+    linesRead += lines.length - 1;
+    const text = document.createElement('p');
+    text.textContent = kept.join('\n') + (linesRead > MOST_LINES_READ ? TOO_MUCH_TO_READ : '');
+    spoken.append(text);
+  }
+  function readAfresh() {
+    linesRead = 0;
+    spoken.replaceChildren();
   }
 
   const editor = createLineEditor({
     write: (text) => terminal.write(text),
     onRead: () => setState('playing'),
-    // The game waits; say so once its texts are parsed and painted.
+    onLine: readAfresh,
+    // The game waits; say so once its texts are parsed and painted. The
+    // first time, the terminal takes the place of the page's title screen,
+    // showing the same.
     onWait: (stillWaiting) =>
       terminal.write('', () =>
         requestAnimationFrame(() =>
           requestAnimationFrame(() => {
             if (stillWaiting()) {
+              title.hidden = true;
               waits += 1;
               body.dataset.waits = String(waits);
               setState('waiting');
@@ -132,12 +176,28 @@
       ),
   });
   terminal.onData(editor.type);
+  // A paste goes to the line editor whole, read in one pass however long
+  // (the terminal's own reading would rewrite each line end first).
+  screen.addEventListener(
+    'paste',
+    (event) => {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (!terminal.options.disableStdin) {
+        terminal.scrollToBottom();
+        editor.paste(event.clipboardData?.getData('text/plain') ?? '');
+      }
+    },
+    true,
+  );
 
   // Ctrl-C with text selected copies it, as the browser's copy does (the
   // terminal fills the clipboard from its selection); without a selection it
-  // types nothing, as any other control character.
+  // types nothing, as any other control character. Tab is the browser's,
+  // which moves the focus on to the screen's keys and the links: the game
+  // reads no Tab.
   terminal.attachCustomKeyEventHandler(
-    (event) => !(event.ctrlKey && !event.altKey && event.key.toLowerCase() === 'c' && terminal.hasSelection()),
+    (event) => event.key !== 'Tab' && !(event.ctrlKey && !event.altKey && event.key.toLowerCase() === 'c' && terminal.hasSelection()),
   );
 
   // Text that comes without key events: from a soft keyboard or an input
@@ -180,7 +240,6 @@
     }
   });
   keys.hidden = false;
-  document.getElementById('turn-hint').hidden = false;
 
   // A finger on the terminal: a drag scrolls its history; a tap gives it the
   // keyboard, raising a phone's keyboard even when it has the focus already
@@ -200,13 +259,12 @@
         return;
       }
       const y = event.touches[0].clientY;
-      const rowHeight = grid.getBoundingClientRect().height / terminal.rows;
       touch.rest += y - touch.y;
       touch.y = y;
-      const rows = Math.trunc(touch.rest / rowHeight);
+      const rows = Math.trunc(touch.rest / geometry.rowHeight);
       if (rows !== 0) {
         touch.moved = true;
-        touch.rest -= rows * rowHeight;
+        touch.rest -= rows * geometry.rowHeight;
         terminal.scrollLines(-rows);
       }
     },
@@ -223,16 +281,64 @@
     }
   });
 
-  // A click anywhere on the page gives the keyboard back to the game, unless
-  // it selected text to copy.
+  // A click anywhere on the page gives the keyboard back to the game,
+  // unless it was on a control of its own or selected text to copy.
   document.addEventListener('mouseup', (event) => {
-    if (body.dataset.state !== 'over' && !event.target.closest('button') && document.getSelection().isCollapsed) {
+    if (body.dataset.state !== 'over' && !event.target.closest('button, summary, a') && document.getSelection().isCollapsed) {
       terminal.focus();
     }
   });
 
+  // After a run's end, "play again" is not ready (aria-disabled) until
+  // PLAY_AGAIN_PAUSE has passed with no key held: a key then, pressed
+  // afresh, or a click or a tap, plays again; a key held, repeated or
+  // pressed again too soon does nothing, and keeps it from being ready.
+  const held = new Set();
+  let readyTimer = null;
+  let pressedAfresh = false;
+  const ready = () => playAgain.getAttribute('aria-disabled') !== 'true';
+  function notReadyYet() {
+    playAgain.setAttribute('aria-disabled', 'true');
+    clearTimeout(readyTimer);
+    if (held.size === 0) {
+      readyTimer = setTimeout(() => playAgain.removeAttribute('aria-disabled'), PLAY_AGAIN_PAUSE);
+    }
+  }
+  const activates = (event) => event.target === playAgain && (event.key === 'Enter' || event.key === ' ');
+  document.addEventListener(
+    'keydown',
+    (event) => {
+      held.delete(event.code);
+      pressedAfresh = !event.repeat && held.size === 0 && ready();
+      held.add(event.code);
+      if (body.dataset.state === 'over' && !pressedAfresh) {
+        if (activates(event)) {
+          event.preventDefault();
+        }
+        notReadyYet();
+      }
+    },
+    true,
+  );
+  document.addEventListener(
+    'keyup',
+    (event) => {
+      held.delete(event.code);
+      if (body.dataset.state === 'over') {
+        // Space plays again as it is let go.
+        if (activates(event) && !pressedAfresh) {
+          event.preventDefault();
+        }
+        notReadyYet();
+      }
+    },
+    true,
+  );
+  addEventListener('blur', () => held.clear());
+
   async function play() {
     editor.reset();
+    readAfresh();
     runOver.replaceChildren();
     terminal.reset();
     // Reverse wraparound: Backspace can erase back across a wrapped line.
@@ -241,7 +347,7 @@
     terminal.focus();
     setState('playing');
     const game = await createVarneshika({
-      showText: (bytes) => terminal.write(bytes),
+      showText: (bytes) => terminal.write(bytes, () => readOut(bytes)),
       takeInput: editor.takeInput,
       columns: () => terminal.cols,
     });
@@ -251,6 +357,8 @@
     terminal.write('\x1b[?25l', () => {
       terminal.options.disableStdin = true;
       setState('over');
+      pressedAfresh = false;
+      notReadyYet();
       runOver.replaceChildren(...runOverText);
       playAgain.focus();
     });
@@ -258,11 +366,16 @@
 
   function start() {
     play().catch((error) => {
-      runOver.textContent = `ゲームを続けられなくなりました: ${error}`;
+      runOver.textContent = 'ゲームを続けられなくなりました。ページを開き直してください。';
       throw error;
     });
   }
 
-  playAgain.addEventListener('click', start);
+  playAgain.addEventListener('click', () => {
+    if (body.dataset.state === 'over' && (ready() || pressedAfresh)) {
+      clearTimeout(readyTimer);
+      start();
+    }
+  });
   start();
 })();

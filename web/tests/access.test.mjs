@@ -1,14 +1,32 @@
-// The page for screen readers and for axe-core: no violation at the title,
-// the menu and the end, on a desktop and on a phone; the terminal's own words
-// in the page's language; the end of a run announced by a live region that
-// receives its text.
+// The page for screen readers, the keyboard and axe-core: no violation at
+// the title, the menu and the end, on a desktop and on a phone; the
+// terminal's own words in the page's language; each text read out as it is
+// painted, once; Tab out of the terminal and back, with its focus shown;
+// the end of a run announced by a live region that receives its text.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
 
-import { asEngineCan, enterLine, fitted, playToMenu, settle, state, withEngine, withGame } from './harness/index.mjs';
+import {
+  asEngineCan,
+  ENGINE,
+  enterLine,
+  fitted,
+  gameTexts,
+  isFocused,
+  letters,
+  playToMenu,
+  recordTranscript,
+  settle,
+  state,
+  TALL,
+  transcriptOf,
+  withEngine,
+  withGame,
+} from './harness/index.mjs';
 
+const { TITLE_SCREEN } = gameTexts().texts;
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 withEngine();
@@ -17,14 +35,13 @@ withEngine();
 // found them on.
 async function violations(page) {
   await fitted(page);
-  const found = await page.evaluate(async (source) => {
-    if (window.axe === undefined) {
-      (0, eval)(source);
-    }
+  if (!(await page.evaluate(() => window.axe !== undefined))) {
+    await page.runScript(AXE);
+  }
+  return page.evaluate(async () => {
     const results = await window.axe.run(document, { resultTypes: ['violations'] });
     return results.violations.map((violation) => `${violation.id} (${violation.impact}): ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
-  }, AXE);
-  return found;
+  });
 }
 
 const points = [
@@ -53,40 +70,89 @@ for (const [size, options] of [
     }));
 }
 
-test("the terminal's own words are the page's language, Japanese", (t) =>
+// Notes, in window.spoken, each text the page's live region receives, with
+// the time, and in window.painted when the terminal's rows last changed.
+function noteSpoken() {
+  window.spoken = [];
+  const live = document.getElementById('screen-reader-text');
+  new MutationObserver((records) => {
+    for (const record of records) {
+      window.spoken.push(...Array.from(record.addedNodes, (node) => ({ text: node.textContent, at: performance.now() })));
+    }
+  }).observe(live, { childList: true });
+  new MutationObserver(() => (window.painted = performance.now())).observe(document.querySelector('.xterm-rows'), { childList: true, subtree: true, characterData: true });
+}
+
+test("the terminal's own words are the page's language, Japanese, and so is the notice of more text than is read out", (t) =>
   withGame(t, {}, async (page) => {
     const words = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       label: document.querySelector('.xterm-helper-textarea').getAttribute('aria-label'),
-      promptLabel: Terminal.strings.promptLabel,
-      tooMuchOutput: Terminal.strings.tooMuchOutput,
     }));
     assert.equal(words.lang, 'ja');
-    assert.equal(words.label, words.promptLabel);
-    for (const text of [words.promptLabel, words.tooMuchOutput]) {
-      assert.match(text, /^[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}ー、。]+$/u);
-    }
-    // More output at once than is read out: the notice says so, in Japanese.
-    // (What the live region is given is noted as it comes: the end of the
-    // run moves the focus, and the region is emptied, maybe in the same task.)
-    await page.evaluate(() => {
-      const live = document.querySelector('.xterm .live-region');
-      window.announced = [];
-      new MutationObserver((records) => {
-        for (const record of records) {
-          window.announced.push(...Array.from(record.addedNodes, (node) => node.textContent));
-        }
-      }).observe(live, { childList: true });
-    });
+    assert.match(words.label, /^[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}ー、。]+$/u);
+    // More output at once than is read out (the rest of the run, at Ctrl-D):
+    // the notice says so, in Japanese, once.
+    await page.evaluate(noteSpoken);
     const before = await state(page);
     await page.press('Control+D');
     await settle(page, before);
-    const announced = await page.evaluate(() => window.announced);
-    assert.ok(
-      announced.some((text) => text.endsWith(words.tooMuchOutput)),
-      `announced: ${announced.map((text) => `…${text.slice(-40)}`).join(' | ')}`,
-    );
+    const spoken = (await page.evaluate(() => window.spoken)).map(({ text }) => text).join('');
+    const notice = spoken.match(/[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}ー、。]+。$/u);
+    assert.ok(notice !== null && spoken.indexOf(notice[0]) === spoken.length - notice[0].length, `spoken: …${spoken.slice(-80)}`);
+    assert.ok(spoken.split('\n').length <= 21, `${spoken.split('\n').length} lines read out`);
   }));
+
+test("each text the game shows reaches the page's live region as it is painted, once, and no other region reads it", (t) =>
+  withGame(t, { viewport: TALL, init: [[recordTranscript]] }, async (page) => {
+    await page.evaluate(noteSpoken);
+    const lags = [];
+    for (let step = 0; step < 3; ++step) {
+      const read = (await transcriptOf(page)).length;
+      const pressed = await page.evaluate(() => performance.now());
+      await enterLine(page);
+      // By the time the page says the game waits (two frames after it
+      // painted the text), the live region has the text, and only it.
+      const shownText = (await transcriptOf(page)).slice(read + 1);
+      const { spoken, painted } = await page.evaluate(() => ({ spoken: window.spoken, painted: window.painted }));
+      assert.deepEqual(spoken.map(({ text }) => letters(text)), [letters(shownText)], `step ${step}`);
+      lags.push({ spoken: spoken[0].at - pressed, painted: painted - pressed });
+      await page.evaluate(() => (window.spoken = []));
+    }
+    console.log(`web page live region in ${ENGINE}: ${lags.map(({ spoken, painted }) => `${spoken.toFixed(0)} ms (painted ${painted.toFixed(0)} ms)`).join(', ')} after Enter`);
+    const regions = await page.evaluate(() =>
+      Array.from(document.querySelectorAll('[aria-live], [role="status"], [role="log"], [role="alert"]'))
+        .filter((region) => !region.closest('[aria-hidden="true"]'))
+        .map((region) => region.id),
+    );
+    assert.deepEqual(regions.sort(), ['run-over', 'screen-reader-text'], "the terminal's own live region is silent");
+  }));
+
+// Where Tab takes the focus from the terminal, in order, and back.
+for (const [size, options, next] of [
+  ['desktop', { viewport: { width: 1280, height: 720 } }, '#notices summary'],
+  ['phone', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }, '#keys button'],
+]) {
+  const { options: met, note } = asEngineCan(options);
+  const expected = met.touch || !options.touch ? next : '#notices summary';
+  test(`Tab leaves the terminal for ${expected === next ? next : `${expected} (no keys shown without touch)`}, and Shift+Tab comes back; the game reads no Tab, and the terminal shows its focus, ${size}${note}`, (t) =>
+    withGame(t, { ...met, init: [[recordTranscript]] }, async (page) => {
+      const outline = () => {
+        const style = getComputedStyle(document.getElementById('terminal'));
+        return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+      };
+      assert.ok(await isFocused(page, '.xterm-helper-textarea'));
+      assert.ok(await page.evaluate(outline), 'the focus outline');
+      await page.press('Tab');
+      assert.ok(await isFocused(page, expected), `the focus on ${expected}`);
+      assert.ok(!(await page.evaluate(outline)), 'no focus outline on the terminal');
+      await page.press('Shift+Tab');
+      assert.ok(await isFocused(page, '.xterm-helper-textarea'));
+      await enterLine(page);
+      const transcript = await transcriptOf(page);
+      assert.ok(transcript.startsWith(TITLE_SCREEN + '\n'), 'the line read is empty: no Tab in it');
+    }));
+}
 
 test('the end of a run is announced by a live region that was there, empty, all along and receives its text', (t) =>
   withGame(t, {}, async (page) => {

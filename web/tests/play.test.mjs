@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
+  cellsOf,
   centreOf,
   compose,
   enterLine,
@@ -13,14 +14,19 @@ import {
   gameTexts,
   isFocused,
   isHidden,
+  letters,
   menuScreens,
+  paste,
   playToMenu,
+  recordTranscript,
   screenOf,
   screenText,
   settle,
   shown,
+  standardRun,
   state,
   TALL,
+  transcriptOf,
   untilRowsChange,
   withEngine,
   withGame,
@@ -40,6 +46,8 @@ const {
   },
 } = gameTexts();
 const { menu: MENU, toMenu: TO_MENU } = menuScreens();
+const STANDARD_RUN = standardRun();
+
 
 withEngine();
 
@@ -69,30 +77,70 @@ test('the title screen shows on load, each Enter shows one more page, and the on
     assert.equal(await screenText(page), shown(TO_MENU));
   }));
 
-test('4 is not implemented, 3 is answered with the end notice, the last Enter ends the run, and the page offers another', (t) =>
+// Waits until "play again" is ready for a key (no longer aria-disabled).
+function playAgainReady(page) {
+  return page.waitFor(() => document.getElementById('play-again').getAttribute('aria-disabled') === null, null, 5000);
+}
+
+// The Enter that ends a run, as a player may press it: once, held down
+// (repeating on "play again", where the focus goes), or twice at once. A
+// run is ended each way in turn.
+const endings = [
+  { name: 'pressed once', end: (page) => page.press('Enter') },
+  {
+    name: 'held down, repeating',
+    async end(page) {
+      await page.keyDown('Enter');
+      await page.waitFor(() => document.body.dataset.state === 'over', null, 5000);
+      for (let repeat = 0; repeat < 3; ++repeat) {
+        await page.keyDown('Enter');
+      }
+      await page.keyUp('Enter');
+    },
+  },
+  {
+    name: 'pressed twice',
+    async end(page) {
+      await page.press('Enter');
+      await page.press('Enter');
+    },
+  },
+];
+
+test('4 is not implemented, 3 is answered with the end notice, the last Enter ends the run and keeps its end however it is pressed, and Enter pressed afresh plays again', (t) =>
   withGame(t, { viewport: TALL }, async (page) => {
     await playToMenu(page);
     await enterLine(page, '4');
     let expected = TO_MENU + '4\n' + ANSWER_NOT_IMPLEMENTED + MENU;
     assert.equal(await screenText(page), shown(expected));
-
     assert.equal((await enterLine(page, '3')).state, 'waiting');
     expected += '3\n' + ANSWER_REST + END_NOTICE;
-    assert.equal(await screenText(page), shown(expected));
-    assert.ok(await isHidden(page, '#run-over'));
+    for (const { name, end } of endings) {
+      assert.equal(await screenText(page), shown(expected), name);
+      assert.ok(await isHidden(page, '#run-over'));
 
-    assert.equal((await enterLine(page)).state, 'over');
-    assert.equal(await screenText(page), shown(expected));
-    assert.equal(await runOverText(page), 'ゲームは終了しました。 タイトル画面からもう一度遊ぶ');
-    assert.ok(await isFocused(page, '#play-again'));
+      await end(page);
+      await page.waitFor(() => document.body.dataset.state === 'over', null, 5000);
+      assert.ok(await isFocused(page, '#play-again'));
+      // Once the offer is ready, the end is still there: no stray Enter
+      // started a run.
+      await playAgainReady(page);
+      assert.equal((await state(page)).state, 'over', name);
+      assert.equal(await screenText(page), shown(expected), name);
+      assert.equal(await runOverText(page), 'ゲームは終了しました。 タイトル画面からもう一度遊ぶ');
 
-    await page.press('Enter');
-    await firstWait(page);
-    assert.equal(await screenText(page), shown(TITLE_SCREEN));
-    assert.ok(await isHidden(page, '#run-over'));
-    assert.ok(await isFocused(page, '.xterm-helper-textarea'));
-    await enterLine(page);
-    assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
+      await page.press('Enter');
+      await firstWait(page);
+      assert.equal(await screenText(page), shown(TITLE_SCREEN), name);
+      assert.ok(await isHidden(page, '#run-over'));
+      assert.ok(await isFocused(page, '.xterm-helper-textarea'));
+      // To the last wait again, the lines pasted at once: their echo first.
+      const lines = '\n'.repeat(1 + PROLOGUE_PAGES.length) + '3\n';
+      const before = await state(page);
+      await paste(page, lines);
+      await settle(page, before);
+      expected = [TITLE_SCREEN, lines, ...PROLOGUE_PAGES, SEPARATOR_LINE, MENU, ANSWER_REST, END_NOTICE].join('');
+    }
   }));
 
 test('"1 9" on one line at the menu ends both closing waits, as on a terminal', (t) =>
@@ -202,30 +250,40 @@ for (const { name, keys, screen } of typingCases) {
     }));
 }
 
-test('a narrow window still gets the columns of the option line, full-width characters two cells each', (t) =>
-  withGame(t, { viewport: { width: 480, height: 700 } }, async (page) => {
-    const before = await state(page);
-    await page.press('Control+D');
-    await settle(page, before);
-    // The painted width of a row's text, in cells of the 52 slashes' row.
-    const widths = await page.evaluate(() =>
+test('a whole run at 40 columns: each line the game writes, laid out for them, is one row of the terminal, full-width characters two cells each', (t) =>
+  withGame(t, { viewport: { width: 450, height: 4000 }, init: [[recordTranscript]] }, async (page) => {
+    assert.equal(await page.evaluate(() => screenGeometry(document.getElementById('screen-box')).columns), 40);
+    for (const line of STANDARD_RUN) {
+      await enterLine(page, line);
+      const transcript = await transcriptOf(page);
+      // The whole run fits on the screen, row for row.
+      assert.equal(await screenText(page), shown(transcript, Infinity), `after "${line}"`);
+    }
+    const transcript = await transcriptOf(page);
+    assert.equal(letters(transcript), letters([TO_MENU, '3\n', ANSWER_REST, END_NOTICE].join('')), 'no text lost');
+    // Each row as wide as its cells: a full-width character two.
+    const rows = await page.evaluate(() =>
       Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => {
         const range = document.createRange();
         range.selectNodeContents(row);
         return { text: row.textContent.replaceAll('\u00a0', ' ').trimEnd(), width: range.getBoundingClientRect().width };
-      }),
+      }).filter((row) => row.text !== ''),
     );
-    const options = widths.find((row) => row.text === MENU_OPTIONS.split('\n')[0]);
-    const slashes = widths.find((row) => row.text === SEPARATOR_LINE.trimEnd());
-    assert.ok(options, 'the option line is on one row');
-    const slashCount = SEPARATOR_LINE.trimEnd().length;
-    assert.ok(Math.abs((options.width / slashes.width) * slashCount - COLUMNS) < 0.5, `option line: ${options.width} px, slashes: ${slashes.width} px`);
+    const cellWidth = await page.evaluate(() => screenGeometry(document.getElementById('screen-box')).cellWidth);
+    for (const row of rows) {
+      assert.ok(cellsOf(row.text) <= 40, `"${row.text}" in 40 columns`);
+      assert.ok(Math.abs(row.width - cellsOf(row.text) * cellWidth) < 1, `"${row.text}": ${row.width} px for ${cellsOf(row.text)} cells of ${cellWidth} px`);
+    }
   }));
 
 test('a click anywhere on the page gives the keyboard back to the terminal', (t) =>
   withGame(t, { viewport: TALL }, async (page) => {
     await page.evaluate(() => document.activeElement.blur());
-    const footer = await centreOf(page, 'footer');
+    // On the footer's text, not on its control.
+    const footer = await page.evaluate(() => {
+      const { left, top } = document.querySelector('footer').getBoundingClientRect();
+      return { x: left + 20, y: top + 10 };
+    });
     await page.click(footer.x, footer.y);
     assert.ok(await isFocused(page, '.xterm-helper-textarea'));
     await enterLine(page);

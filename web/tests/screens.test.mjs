@@ -1,6 +1,9 @@
 // The page on every screen: phones upright and sideways, narrow, wide and
-// zoomed windows, a window turned or resized while a line is typed, the
-// system's forced colours, and a browser without JavaScript.
+// zoomed windows, each with the terminal's columns and text size for it and
+// the game's texts laid out for those columns; the title screen at the
+// first paint where the terminal then shows it; a window turned or resized
+// while a line is typed; the system's forced colours; and a browser without
+// JavaScript or without WebAssembly.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,15 +12,20 @@ import { test } from 'node:test';
 
 import {
   asEngineCan,
+  cellsOf,
   enterLine,
   fitted,
   gameTexts,
+  letters,
   playToMenu,
   readPng,
+  recordTranscript,
   screenText,
+  shown,
   settle,
   skipUnless,
   state,
+  transcriptOf,
   untilRowsChange,
   withEngine,
   withGame,
@@ -27,9 +35,12 @@ const {
   columns: COLUMNS,
   texts: { TITLE_SCREEN, MENU_OPTIONS },
 } = gameTexts();
-const OPTION_LINE = MENU_OPTIONS.split('\n')[0];
-// The text of the smallest terminal a desktop gets, in CSS pixels.
-const LEAST_DESKTOP_FONT = 16;
+// The least text size, in CSS pixels, wherever it leaves the least
+// columns; the least columns; and how much larger zoom makes the text at
+// least: at 200 %, 1.8 times its size at 100 %.
+const LEAST_FONT = 16;
+const LEAST_COLUMNS = 40;
+const LEAST_ZOOMED = 0.9;
 
 withEngine();
 
@@ -54,6 +65,8 @@ function layout() {
     room: box(document.getElementById('screen-box')),
     rowCount: document.querySelectorAll('.xterm-rows > div').length,
     fontSize: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
+    cellWidth: screenGeometry(document.getElementById('screen-box')).cellWidth,
+    focusRoom: parseFloat(getComputedStyle(document.getElementById('screen-box')).getPropertyValue('--focus-room')),
     rows,
     coarse: matchMedia('(pointer: coarse)').matches,
     keys: Array.from(document.querySelectorAll('#keys button'), (key) => ({ name: key.getAttribute('aria-label') ?? key.textContent, ...box(key) })),
@@ -70,50 +83,52 @@ const sizes = [
   { width: 740, height: 360, touch: true },
   { width: 844, height: 390, touch: true },
   { width: 600, height: 720 },
-  { width: 1280, height: 720, desktop: true },
+  { width: 1280, height: 720 },
   { width: 1280, height: 720, zoom: 2 },
   { width: 1920, height: 1080 },
 ];
 
-for (const { width, height, touch = false, phone = false, desktop = false, zoom = 1 } of sizes) {
+for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
   // Zoom shrinks the page's viewport, in CSS pixels, by its factor. A phone
   // has two device pixels to a CSS pixel; where the engine has no touch, the
   // same size is a window.
   const viewport = { width: width / zoom, height: height / zoom };
-  const { options, note } = asEngineCan({ viewport, touch, scale: touch ? 2 : zoom });
+  const { options, note } = asEngineCan({ viewport, touch, scale: touch ? 2 : zoom, init: [[recordTranscript]] });
   const withTouch = options.touch;
   const name = `${width}×${height}${zoom === 1 ? '' : ` at ${zoom * 100} %`}${withTouch ? ' with touch' : ''}${zoom === 1 ? note : ''}`;
-  test(`${name}: every row of the menu screen is whole inside the terminal, and nothing scrolls sideways`, zoom === 1 ? {} : skipUnless('scale'), (t) =>
+  test(`${name}: text of ${LEAST_FONT} px or more in ${LEAST_COLUMNS} to ${COLUMNS} columns, the menu screen laid out for them, every row whole inside the terminal, and nothing scrolls sideways`, zoom === 1 ? {} : skipUnless('scale'), (t) =>
     withGame(t, options, async (page) => {
       await playToMenu(page);
       await fitted(page);
       const seen = await page.evaluate(layout);
       assert.ok(seen.pageWidth <= seen.viewport.width, `the page is ${seen.pageWidth} px wide in ${seen.viewport.width}`);
       assert.ok(!seen.terminalScrollsSideways, 'the terminal does not scroll sideways');
+      assert.ok(seen.fontSize >= LEAST_FONT, `the text is ${seen.fontSize} px`);
+      const columns = Math.round(seen.grid.width / seen.cellWidth);
+      assert.ok(columns >= LEAST_COLUMNS && columns <= COLUMNS, `${columns} columns`);
+      // The game laid its texts out for the columns: each of its lines is a
+      // row of the screen, none wrapped.
+      const transcript = shown(await transcriptOf(page), Infinity);
+      const screen = seen.rows.map((row) => row.text).join('\n');
+      assert.ok(transcript.endsWith(await screenText(page)), `the screen:\n${screen}`);
+      assert.ok(seen.rows.some((row) => MENU_OPTIONS.startsWith(row.text.split('　')[0])), 'the menu is on the screen');
       const visible = {
         left: Math.max(0, seen.terminal.left),
         right: Math.min(seen.viewport.width, seen.terminal.right),
         top: Math.max(0, seen.terminal.top),
         bottom: Math.min(seen.viewport.height, seen.terminal.bottom),
       };
-      assert.ok(seen.rows.some((row) => row.text === OPTION_LINE), 'the option line is on one row');
       for (const row of seen.rows) {
         const inside = row.left >= visible.left - 0.5 && row.right <= visible.right + 0.5 && row.top >= visible.top - 0.5 && row.bottom <= visible.bottom + 0.5;
         assert.ok(inside, `"${row.text}" at ${row.left}..${row.right} × ${row.top}..${row.bottom}, the terminal's visible box ${JSON.stringify(visible)}`);
       }
-      // Exactly the game's columns fill the width, centred; rows fill the height.
-      const cell = seen.grid.width / COLUMNS;
-      const option = seen.rows.find((row) => row.text === OPTION_LINE);
-      assert.ok(Math.abs(option.width - seen.grid.width) < cell, `the option line (${option.width} px) fills the ${seen.grid.width} px of the rows`);
+      // Centred; rows fill the height.
       const sides = [seen.terminal.left - seen.room.left, seen.room.right - seen.terminal.right];
       assert.ok(Math.abs(sides[0] - sides[1]) <= 1, `centred: ${sides.join(' px and ')} px at the sides`);
       const rowHeight = seen.grid.height / seen.rowCount;
-      assert.ok(seen.room.bottom - seen.grid.bottom < rowHeight, `${seen.room.bottom - seen.grid.bottom} px under the last row`);
-      if (desktop) {
-        assert.ok(seen.fontSize >= LEAST_DESKTOP_FONT, `the text is ${seen.fontSize} px`);
-      }
+      assert.ok(seen.room.bottom - seen.grid.bottom < rowHeight + 2 * seen.focusRoom, `${seen.room.bottom - seen.grid.bottom} px under the last row`);
       // The keys of a touch screen: only there, each large enough for a
-      // finger, named as the key it types; the suggestion to turn the phone
+      // finger, named as the key it types; the hint that more fits sideways
       // only on a phone held upright.
       assert.equal(seen.coarse, withTouch);
       if (withTouch) {
@@ -130,11 +145,114 @@ for (const { width, height, touch = false, phone = false, desktop = false, zoom 
       } else {
         assert.ok(seen.keys.every((key) => key.width === 0), 'no keys without touch');
       }
-      assert.equal(seen.hint.height > 0, withTouch && phone, 'the suggestion to turn the phone');
+      assert.equal(seen.hint.height > 0, withTouch && phone, 'the hint that more fits sideways');
     }));
 }
 
-const phone = asEngineCan({ viewport: { width: 390, height: 844 }, touch: true, scale: 2 });
+// Zoom enlarges the text: on the screen (in device pixels) it is at 200 %
+// at least 1.8 times its size at 100 %, and at 400 % (a window as narrow,
+// in CSS pixels, as a phone's) larger still.
+test('zoom enlarges the text: at 200 % at least 1.8 times its size at 100 %, at 400 % larger still', skipUnless('scale'), async (t) => {
+  const sizes = [];
+  for (const zoom of [1, 2, 4]) {
+    const played = await withGame(t, { viewport: { width: 1280 / zoom, height: 720 / zoom }, scale: zoom }, async (page) => {
+      await fitted(page);
+      const { fontSize } = await page.evaluate(layout);
+      sizes.push(fontSize * zoom);
+    });
+    if (!played) {
+      return;
+    }
+  }
+  console.log(`web page text at 100 %, 200 %, 400 % zoom: ${sizes.join(', ')} device pixels`);
+  assert.ok(sizes[1] >= 2 * LEAST_ZOOMED * sizes[0], `200 %: ${sizes[1]} against ${sizes[0]}`);
+  assert.ok(sizes[2] > sizes[1], `400 %: ${sizes[2]} against ${sizes[1]} at 200 %`);
+});
+
+// Where each line of the title screen is, and its text size: in the page's
+// own title screen (#title-screen) as the first frame paints it, noted by
+// a script that runs before the page's own, and in the terminal's rows.
+function noteFirstFrame() {
+  const titleRows = (element) => {
+    const rows = [];
+    const walk = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walk.nextNode(); node !== null; node = walk.nextNode()) {
+      let at = 0;
+      for (const line of node.data.split('\n')) {
+        const text = line.replaceAll('\u00a0', ' ').trimEnd();
+        if (text !== '') {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + text.length);
+          // (Its boxes with a width: an engine may add the line break before.)
+          const boxes = Array.from(range.getClientRects()).filter((box) => box.width > 0);
+          const left = Math.min(...boxes.map((box) => box.left));
+          const top = Math.min(...boxes.map((box) => box.top));
+          const width = Math.max(...boxes.map((box) => box.right)) - left;
+          const height = Math.max(...boxes.map((box) => box.bottom)) - top;
+          rows.push({ text, left, top, width, height });
+        }
+        at += line.length + 1;
+      }
+    }
+    return rows;
+  };
+  window.titleRows = titleRows;
+  requestAnimationFrame(() => {
+    const title = document.getElementById('title-screen');
+    window.firstFrame = {
+      rows: titleRows(title),
+      fontSize: getComputedStyle(title).fontSize,
+      hiddenFromScreenReaders: title.getAttribute('aria-hidden') === 'true',
+      terminal: document.querySelector('.xterm') !== null,
+    };
+  });
+}
+
+for (const [size, options] of [
+  ['1280×720', { viewport: { width: 1280, height: 720 } }],
+  ['390×844 with touch', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }],
+  ['320×640 with touch', { viewport: { width: 320, height: 640 }, touch: true, scale: 2 }],
+]) {
+  const { options: met, note } = asEngineCan({ ...options, init: [[noteFirstFrame]] });
+  test(`${size}${note}: the first frame shows the title screen where the terminal then shows it, in the same size, read once`, (t) =>
+    withGame(t, met, async (page) => {
+      const first = await page.evaluate(() => window.firstFrame);
+      assert.equal(first.terminal, false, 'the first frame is painted before the terminal is made');
+      assert.deepEqual(first.rows.map((row) => row.text), TITLE_SCREEN.split('\n').filter((line) => line !== ''));
+      assert.ok(first.hiddenFromScreenReaders, "screen readers read the terminal's title screen instead");
+      const now = await page.evaluate(() => ({
+        rows: window.titleRows(document.querySelector('.xterm-rows')),
+        fontSize: getComputedStyle(document.querySelector('.xterm-rows')).fontSize,
+        titleShown: document.getElementById('title-screen').checkVisibility(),
+      }));
+      assert.equal(now.titleShown, false, "the page's title screen gives way to the terminal");
+      assert.equal(now.fontSize, first.fontSize);
+      assert.equal(now.rows.length, first.rows.length);
+      now.rows.forEach((row, index) => {
+        const was = first.rows[index];
+        for (const side of ['left', 'top', 'width', 'height']) {
+          assert.ok(Math.abs(row[side] - was[side]) < 0.5, `"${row.text}": ${side} ${row[side]} in the terminal, ${was[side]} at first`);
+        }
+      });
+    }));
+}
+
+const phone = asEngineCan({ viewport: { width: 390, height: 844 }, touch: true, scale: 2, init: [[recordTranscript]] });
+const UPRIGHT = { width: 390, height: 844 };
+const SIDEWAYS = { width: 844, height: 390 };
+
+// Turns the phone (resizes the window) and waits until the terminal has its
+// new size; returns the screen then.
+async function turned(page, size) {
+  await page.resize(size);
+  await page.waitFor((wanted) => innerWidth === wanted, size.width, 5000);
+  await fitted(page);
+  return screenText(page);
+}
+
+const columnsNow = (page) => page.evaluate(() => screenGeometry(document.getElementById('screen-box')).columns);
+
 test(`turning a phone while a line is typed keeps every line and the line being typed${phone.note}`, (t) =>
   withGame(t, phone.options, async (page) => {
     await playToMenu(page);
@@ -143,17 +261,11 @@ test(`turning a phone while a line is typed keeps every line and the line being 
     const upright = await screenText(page);
     assert.ok(upright.endsWith('\n12'), 'the typed line is on the screen');
 
-    const turned = async (size) => {
-      await page.resize(size);
-      await page.waitFor((wanted) => innerWidth === wanted, size.width, 5000);
-      await fitted(page);
-      return screenText(page);
-    };
-    const sideways = await turned({ width: 844, height: 390 });
+    const sideways = await turned(page, SIDEWAYS);
     // Fewer rows: the last ones, with the line being typed.
     assert.ok(upright.endsWith(sideways), `sideways:\n${sideways}`);
     assert.ok(sideways.split('\n').length < upright.split('\n').length);
-    assert.equal(await turned({ width: 390, height: 844 }), upright);
+    assert.equal(await turned(page, UPRIGHT), upright);
 
     // The line is still the line editor's: Backspace takes back the 2, and
     // Enter hands over the 1.
@@ -162,6 +274,30 @@ test(`turning a phone while a line is typed keeps every line and the line being 
     await page.press('Enter');
     await settle(page, before);
     assert.ok((await screenText(page)).includes('\n1\n'));
+  }));
+
+test(`turning a phone lays the next text out for the new width, and what is on the screen stays whole, wrapped anew where it no longer fits${phone.note}`, (t) =>
+  withGame(t, phone.options, async (page) => {
+    await playToMenu(page);
+    const uprightColumns = await columnsNow(page);
+    for (const size of [SIDEWAYS, UPRIGHT]) {
+      const screen = await turned(page, size);
+      const columns = await columnsNow(page);
+      const transcript = await transcriptOf(page);
+      assert.ok(letters(transcript).endsWith(letters(screen)), `nothing lost:\n${screen}`);
+      for (const row of screen.split('\n')) {
+        assert.ok(cellsOf(row) <= columns, `"${row}" in ${columns} columns`);
+      }
+      // The answer and the menu again, laid out for the terminal as it is
+      // now: each line a row, as wide as the new width allows.
+      await enterLine(page, '4');
+      const next = shown((await transcriptOf(page)).slice(transcript.length + '4\n'.length), Infinity);
+      const now = await screenText(page);
+      // (Sideways, the screen holds only its last rows.)
+      assert.ok(now.endsWith(next) || (next.endsWith(now) && now.includes(next.split('\n').at(-1))), `the next text:\n${next}\nthe screen:\n${now}`);
+      const widest = Math.max(...next.split('\n').map(cellsOf));
+      assert.ok(widest <= columns && (size === UPRIGHT || widest > uprightColumns), `the next text ${widest} columns wide in ${columns}`);
+    }
   }));
 
 // The terminal's box, and a screenshot's pixels in it.
@@ -256,6 +392,29 @@ for (const viewport of [
       assert.ok(seen.noteShown && seen.note.includes('JavaScript'), `the note: ${seen.note}`);
     }));
 }
+
+// A browser without WebAssembly (turned off, or too old).
+function withoutWebAssembly() {
+  delete window.WebAssembly;
+}
+
+test('without WebAssembly, the title screen stays, with a line in Japanese that says the game cannot run and what to try', (t) =>
+  withGame(t, { starts: false, init: [[withoutWebAssembly]] }, async (page) => {
+    await page.waitFor(() => document.getElementById('run-over').textContent !== '', null, 5000);
+    const seen = await page.evaluate(() => ({
+      title: document.getElementById('title-screen').textContent,
+      titleShown: document.getElementById('title-screen').checkVisibility(),
+      read: document.getElementById('title-screen').getAttribute('aria-hidden') !== 'true',
+      line: document.getElementById('run-over').textContent,
+      terminal: document.querySelector('.xterm') !== null,
+    }));
+    assert.equal(seen.title, TITLE_SCREEN.trimEnd());
+    assert.ok(seen.titleShown && seen.read, 'the title screen, shown and read');
+    assert.equal(seen.terminal, false);
+    assert.match(seen.line, /^このブラウザーではゲームを動かせません/);
+    assert.match(seen.line, /WebAssembly/);
+    assert.doesNotMatch(seen.line, /Error|undefined/);
+  }));
 
 test('the page names itself to search engines and tabs, with no request: a description, a theme colour and an icon of its own', (t) =>
   withGame(t, {}, async (page) => {

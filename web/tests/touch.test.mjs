@@ -13,7 +13,9 @@ import {
   gameTexts,
   insertLine,
   isFocused,
+  letters,
   playToMenu,
+  recordTranscript,
   screenOf,
   screenText,
   settle,
@@ -23,6 +25,7 @@ import {
   state,
   steadyRows,
   tapKey,
+  transcriptOf,
   untilRowsChange,
   withEngine,
   withGame,
@@ -62,7 +65,8 @@ async function playLikeKeyboard(t, options, enter) {
     return;
   }
   assert.equal(steps.at(-1).after, 'over');
-  assert.ok(steps.at(-1).screen.endsWith(shown(END_NOTICE)));
+  // (Laid out for the screen's columns: the same text, maybe in more rows.)
+  assert.ok(letters(steps.at(-1).screen).endsWith(letters(END_NOTICE)));
   await withFittedGame(t, options, async (page) => {
     for (const { line, after, screen } of steps) {
       assert.equal((await enter(page, line)).state, after, `after "${line}"`);
@@ -98,7 +102,7 @@ test(`a whole run by input events alone, with no key event, types as the keyboar
   playLikeKeyboard(t, { viewport: { width: 1000, height: 700 } }, insertLine));
 
 test('a tap on the terminal raises the keyboard, also when the terminal has the focus already', skipUnless('touch'), (t) =>
-  withFittedGame(t, PHONE, async (page) => {
+  withFittedGame(t, { ...PHONE, init: [[recordTranscript]] }, async (page) => {
     assert.ok(await isFocused(page, '.xterm-helper-textarea'));
     await page.evaluate(() => {
       window.focusings = 0;
@@ -110,7 +114,9 @@ test('a tap on the terminal raises the keyboard, also when the terminal has the 
     assert.equal(await page.evaluate(() => window.focusings), 1);
     assert.ok(await isFocused(page, '.xterm-helper-textarea'));
     await insertLine(page);
-    assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
+    const transcript = await transcriptOf(page);
+    assert.equal(letters(transcript), letters(TITLE_SCREEN + PROLOGUE_PAGES[0]));
+    assert.equal(await screenText(page), shown(transcript, Infinity));
   }));
 
 test('a touch drag on the terminal scrolls its history, and back', skipUnless('touch'), (t) =>

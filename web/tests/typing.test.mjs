@@ -8,20 +8,26 @@ import { test } from 'node:test';
 
 import {
   compose,
+  ENGINE,
   enterLine,
   gameTexts,
   menuScreens,
+  paste,
   playToMenu,
+  recordTranscript,
   screenText,
+  settle,
   shown,
+  state,
   TALL,
   typingRows,
+  watchTasks,
   withEngine,
   withGame,
 } from './harness/index.mjs';
 
 const {
-  texts: { TITLE_SCREEN, PROLOGUE_PAGES, ANSWER_REST, ANSWER_NOT_IMPLEMENTED, END_NOTICE },
+  texts: { TITLE_SCREEN, PROLOGUE_PAGES, SEPARATOR_LINE, ANSWER_REST, ANSWER_NOT_IMPLEMENTED, END_NOTICE },
 } = gameTexts();
 const { menu: MENU, toMenu: TO_MENU } = menuScreens();
 
@@ -88,3 +94,39 @@ test('at the menu, 3あ is answered as 3, and あ ends both closing waits', (t) 
     assert.equal((await enterLine(page)).state, 'over');
     assert.equal(await screenText(page), shown(TO_MENU + '3あ\n' + ANSWER_REST + END_NOTICE));
   }));
+
+// A paste, as a terminal's line buffer takes it: at most 64 KiB typed
+// ahead of the game, the rest dropped, and the page answers all along while
+// the game takes the lines. Each case pastes at the title screen, whose
+// read takes the first line at once; the lines kept go to the game one read
+// each, and blank lines at the menu are passed over by its read of a
+// number, so the game ends up at the menu, where it still takes a key.
+const MOST_TYPED_AHEAD = 64 * 1024;
+const WINDOW = { width: 1100, height: 760 };
+const pastes = [
+  { name: '100,000 line breaks', text: '\n', count: 100_000, reads: 1 + MOST_TYPED_AHEAD },
+  { name: '1,000,000 line breaks', text: '\n', count: 1_000_000, reads: 1 + MOST_TYPED_AHEAD },
+  // Lines of 64 bytes (63 of text and LF; the clipboard's CR LF is one
+  // line end).
+  { name: '1 MB of text, in lines', text: 'あいうえおかきくけこさしすせそたちつてとな\r\n', count: Math.ceil(1e6 / 65), reads: 1 + MOST_TYPED_AHEAD / 64 },
+];
+for (const { name, text, count, reads } of pastes) {
+  test(`a paste of ${name} keeps 64 KiB of them, the game takes those, and the page answers all along`, (t) =>
+    withGame(t, { viewport: WINDOW, init: [[recordTranscript]] }, async (page) => {
+      const before = await state(page);
+      const tasks = await watchTasks(page);
+      await paste(page, text, count);
+      assert.equal((await settle(page, before, 60000)).state, 'waiting');
+      const { gap, task } = await tasks();
+      console.log(`web page paste of ${name} in ${ENGINE}: longest gap between turns ${gap.toFixed(0)} ms${task === null ? '' : `, longest task ${task === 0 ? 'under 50' : task.toFixed(0)} ms`}`);
+      assert.equal(await page.evaluate(() => window.reads), reads, 'the reads of the game');
+      // What those lines do at the menu: blank ones are passed over; a line
+      // of text is answered as no number, and the menu comes again.
+      const atMenu = PROLOGUE_PAGES.join('') + SEPARATOR_LINE + MENU + (text === '\n' ? '' : (ANSWER_NOT_IMPLEMENTED + MENU).repeat(reads - 1 - PROLOGUE_PAGES.length));
+      const screen = await screenText(page);
+      assert.ok(shown(atMenu).endsWith(screen) && screen.endsWith(shown(MENU)), `at the menu:\n${screen}`);
+      await type(page, '3');
+      assert.equal((await enterLine(page)).state, 'waiting');
+      assert.ok((await screenText(page)).endsWith(shown(MENU + '3\n' + ANSWER_REST + END_NOTICE)));
+    }));
+}

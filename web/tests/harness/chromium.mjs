@@ -42,6 +42,8 @@ export async function chromium() {
       return Object.assign(driver, scriptsAndKeys(page), {
         waitFor: (fn, arg, timeout) => page.waitForFunction(fn, arg, { timeout }).then(() => undefined),
         press: (key) => page.keyboard.press(key),
+        keyDown: (key) => page.keyboard.down(key),
+        keyUp: (key) => page.keyboard.up(key),
         // Each line break apart, as a soft keyboard's Enter comes.
         async insertText(text) {
           const cdp = await context.newCDPSession(page);

@@ -72,6 +72,8 @@ export async function firefox() {
             await page.keyboard.up(part);
           }
         },
+        keyDown: (key) => page.keyboard.down(key),
+        keyUp: (key) => page.keyboard.up(key),
         tap: (x, y) => page.touchscreen.tap(x, y),
         async touchDrag(x, from, to, steps) {
           await page.touchscreen.touchStart(x, from);

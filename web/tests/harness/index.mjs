@@ -6,6 +6,7 @@
 //   screen.mjs     reading the terminal's rows and the page's layout
 //   play.mjs       playing: waiting for the game, typing, tapping
 //   texts.mjs      the game's texts, the standard run and the typing table
+//   transcript.mjs the game's own transcript, recorded inside the page
 //   png.mjs        reading a screenshot
 //
 // Run as: node FILE.test.mjs BUILT_PAGE [ENGINE], with VARNESHIKA_TEXTS naming
@@ -17,3 +18,4 @@ export * from './play.mjs';
 export * from './png.mjs';
 export * from './screen.mjs';
 export * from './texts.mjs';
+export * from './transcript.mjs';

@@ -5,8 +5,8 @@
 // driver refuse it.
 //
 // Every engine is driven through one driver, so that a test is written once:
-// keys, text through input events alone, taps and drags, the screen's rows,
-// scripts, screenshots. What an engine cannot do is in `can`, and a test that
+// keys (pressed, or held down and let go), text through input events alone,
+// taps and drags, the screen's rows, scripts, screenshots. What an engine cannot do is in `can`, and a test that
 // needs it is skipped there, saying why (skipUnless).
 import assert from 'node:assert/strict';
 import { copyFileSync } from 'node:fs';
@@ -121,12 +121,22 @@ export async function launch(name = ENGINE) {
 
 // The page in a fresh folder of its own, opened in a fresh page of the
 // engine. `faults` gathers script errors and error messages, `requests` every
-// URL the page asked for (where the driver sees them). Options: viewport
+// URL the page asked for (where the driver sees them), and every breach of
+// the page's policy it reports. Options: viewport
 // (CSS pixels), touch (a phone's finger), scale (device pixels per CSS
 // pixel: 2 for a phone, or for 200 % zoom), forcedColors, javaScript, and
 // init: [function, argument] pairs that run before the page's own scripts.
+// Notes every breach of the page's Content-Security-Policy it reports.
+function noteViolations() {
+  window.violations = [];
+  document.addEventListener('securitypolicyviolation', (event) =>
+    window.violations.push(`policy violation: ${event.effectiveDirective} ${event.blockedURI} ${event.sample}`),
+  );
+}
+
 export async function openGame(builtPage, options = {}) {
-  const { viewport = { width: 1100, height: 760 }, touch = false, scale = 1, forcedColors = false, javaScript = true, init = [] } = options;
+  const { viewport = { width: 1100, height: 760 }, touch = false, scale = 1, forcedColors = false, javaScript = true } = options;
+  const init = [[noteViolations], ...(options.init ?? [])];
   const folder = temporaryFolder('varneshika-page-');
   const file = join(folder, 'varneshika.html');
   copyFileSync(builtPage, file);
@@ -137,6 +147,9 @@ export async function openGame(builtPage, options = {}) {
   page.can = CAN[engineName];
   page.insertText ??= (text) => page.evaluate(dispatchInput, text);
   page.compose ??= (text) => page.evaluate(dispatchComposition, text);
+  // A script's text (a library's), run in the page past its policy, which
+  // refuses eval: Chromium's and Firefox's drivers run a text so.
+  page.runScript ??= (source) => page.evaluate(source);
   // A reason to skip, where the engine could not open the page at its size.
   const game = { page, url, requests: page.requests, faults: page.faults, unmet: page.unmet ?? null };
   // What the page did that the driver cannot see by itself: the requests it
@@ -144,7 +157,8 @@ export async function openGame(builtPage, options = {}) {
   // errors its hook gathered.
   game.check = async () => {
     const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
-    const faults = page.readFaults === undefined ? page.faults : [...page.faults, ...(await page.readFaults())];
+    const violations = await page.evaluate(() => window.violations ?? []);
+    const faults = [...page.faults, ...(page.readFaults === undefined ? [] : await page.readFaults()), ...violations];
     return { faults, requests: [...new Set([url, ...page.requests, ...loaded])].filter((request) => !request.startsWith('data:')) };
   };
   game.close = async () => {
@@ -183,8 +197,9 @@ export async function closeChecked(game) {
 
 // Plays in a page of its own, opened with `options` (as openGame takes
 // them): skips the test `t` where the engine could not open the page so,
-// waits for the title screen where the page runs scripts, plays, and then
-// checks the page as closeChecked does. Returns whether it played.
+// waits for the title screen where the page runs scripts (and the game
+// starts: not with `starts: false`), plays, and then checks the page as
+// closeChecked does. Returns whether it played.
 export async function withGame(t, options, play) {
   const game = await openGame(BUILT_PAGE, options);
   if (game.unmet !== null) {
@@ -194,7 +209,7 @@ export async function withGame(t, options, play) {
   }
   let played = false;
   try {
-    if (options.javaScript !== false) {
+    if (options.javaScript !== false && options.starts !== false) {
       await firstWait(game.page);
     }
     await play(game.page);

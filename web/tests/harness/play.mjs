@@ -11,15 +11,16 @@ export function state(page) {
 
 // Waits until the game waits for the player again (with its texts on the
 // screen) or its run is over, and then, as the line under the terminal that
-// says so takes room from it, until the terminal has its new size.
-export async function settle(page, before) {
+// says so takes room from it, until the terminal has its new size. Waits up
+// to `timeout` ms.
+export async function settle(page, before, timeout = 5000) {
   await page.waitFor(
     (waits) => {
       const { state: now, waits: count } = document.body.dataset;
       return (now === 'waiting' && Number(count) > waits) || now === 'over';
     },
     before.waits,
-    5000,
+    timeout,
   );
   const now = await state(page);
   if (now.state === 'over') {
@@ -73,4 +74,60 @@ const DIGIT_KEYS = '12345670';
 export async function tapKey(page, key) {
   const { x, y } = await centreOf(page, key.length === 1 ? `#keys button:nth-child(${DIGIT_KEYS.indexOf(key) + 1})` : `#keys [data-key="${key}"]`);
   await page.tap(x, y);
+}
+
+// Pastes `count` copies of `text` into the terminal, as the clipboard hands
+// a paste to it (a paste event on its input), built inside the page. (The
+// event's data is its own property: Firefox makes an event's clipboard
+// data anew, empty.)
+export function paste(page, text, count = 1) {
+  return page.evaluate(
+    ([piece, times]) => {
+      const clipboardData = new DataTransfer();
+      clipboardData.setData('text/plain', piece.repeat(times));
+      const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'clipboardData', { value: clipboardData });
+      document.querySelector('.xterm-helper-textarea').dispatchEvent(event);
+    },
+    [text, count],
+  );
+}
+
+// Starts noting how long the page's tasks take: the longest gap between
+// two turns of its event loop, as a message the page sends itself finds
+// them (at least as long as the longest task between, maybe two tasks
+// together), and, where the engine times its long tasks (over 50 ms:
+// Chromium), the longest of those, else null. Returns a function that
+// stops and gives { gap, task }, in ms (task 0: none over 50 ms).
+export async function watchTasks(page) {
+  await page.evaluate(() => {
+    const channel = new MessageChannel();
+    let last = performance.now();
+    const noted = (window.tasksNoted = { gap: 0, task: null, watching: true });
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      noted.gap = Math.max(noted.gap, now - last);
+      last = now;
+      if (noted.watching) {
+        channel.port2.postMessage(null);
+      }
+    };
+    channel.port2.postMessage(null);
+    if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
+      noted.task = 0;
+      noted.observer = new PerformanceObserver((entries) => {
+        for (const entry of entries.getEntries()) {
+          noted.task = Math.max(noted.task, entry.duration);
+        }
+      });
+      noted.observer.observe({ type: 'longtask' });
+    }
+  });
+  return () =>
+    page.evaluate(() => {
+      const noted = window.tasksNoted;
+      noted.watching = false;
+      noted.observer?.disconnect();
+      return { gap: noted.gap, task: noted.task };
+    });
 }

@@ -16,6 +16,15 @@ function cells(character) {
   return /[\u1100-\u115f\u2e80-\u303e\u3040-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6]/u.test(character) ? 2 : 1;
 }
 
+// The cells a row of text takes on a terminal.
+export function cellsOf(text) {
+  let count = 0;
+  for (const character of text) {
+    count += cells(character);
+  }
+  return count;
+}
+
 // A text as a terminal of `columns` columns shows it (the game's own, by
 // default): each line wrapped at the last column, where a wide character
 // that does not fit goes on to the next row. Compared as screenText is.

@@ -67,7 +67,7 @@ export async function webkit() {
     }
     return sessions.get(javaScript);
   }
-  const KEYS = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Control: Key.CONTROL, Shift: Key.SHIFT };
+  const KEYS = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Control: Key.CONTROL, Shift: Key.SHIFT };
   return {
     async open(file, url, { viewport, javaScript, init }) {
       const session = await sessionFor(javaScript);
@@ -120,6 +120,8 @@ export async function webkit() {
           }
           await actions.perform();
         },
+        keyDown: (key) => session.actions().keyDown(KEYS[key] ?? key).perform(),
+        keyUp: (key) => session.actions().keyUp(KEYS[key] ?? key).perform(),
         async mouseDrag(from, to) {
           await session
             .actions()
@@ -136,6 +138,9 @@ export async function webkit() {
           writeFileSync(path, Buffer.from(await session.takeScreenshot(), 'base64'));
         },
         close: () => session.get('about:blank'),
+        // A script's text run in the page, as the driver runs its own:
+        // past the page's policy, which refuses eval.
+        runScript: (source) => session.executeScript(source),
         // Errors as the hook gathered them, read while the page is open.
         readFaults: () => evaluate(() => window.__faults ?? []),
       });
