@@ -84,27 +84,6 @@ class TypedTable(unittest.TestCase):
             form = build_texts.typed_form(character)
             self.assertEqual(form.hex() if form is not None else None, expected, f"U+{ord(character):04X}")
 
-    def test_the_table_holds_every_form_where_the_console_looks(self):
-        """Pins: the lookup the console makes (page, word, bit, the forms
-        before) finds each character's form, and nothing where it has none."""
-        pages, words, before, forms = build_texts.typed_table()
-        found = 0
-        for code in range(0x80, 0x10000):
-            if 0xD800 <= code <= 0xDFFF:
-                continue
-            slot = pages[code >> 8]
-            form = None
-            if slot:
-                word = (slot - 1) * 8 + (code >> 5 & 7)
-                bit = 1 << (code & 31)
-                if words[word] & bit:
-                    form = forms[before[word] + bin(words[word] & (bit - 1)).count("1")]
-            expected = build_texts.typed_form(chr(code))
-            self.assertEqual(form, int.from_bytes(expected, "big") if expected else None, f"U+{code:04X}")
-            found += form is not None
-        self.assertEqual(found, len(forms))
-        self.assertGreater(found, 9000)
-
 
 class Columns(unittest.TestCase):
     def test_wide_characters_take_two_columns(self):

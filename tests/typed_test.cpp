@@ -1,5 +1,5 @@
 // Typed input as the console's logic sees it: whatever form a platform hands
-// it over in, the code page 932 bytes that a code page 932 terminal would
+// it over in, as many bytes beyond ASCII as a code page 932 terminal would
 // have delivered, however the input is cut into reads; and the Windows
 // console's line rules. The conversion alone, in process.
 #include <gtest/gtest.h>
@@ -79,25 +79,26 @@ void PrintTo(const Case& c, std::ostream* out)
 
 using namespace std::string_literals;
 
-// Pins, for UTF-8: ASCII passes as it is; every other character becomes its
-// code page 932 bytes (half-width katakana one, the IBM rows preferred), or
-// one '?' where it has no form of its own; a broken sequence is one '?' for
-// as much of it as could have begun a character; a character cut across
-// reads is joined; and the end of input inside one gives one '?'. The same
-// for the Windows console's UTF-16 code units, where a surrogate pair is a
-// character without a form, and so is either half alone; and its line rules:
-// CR LF is LF, even split across reads, and a Ctrl-Z that starts a line ends
-// input, the rest of that read with it. Code page 932 passes byte for byte.
+// Pins, for UTF-8: ASCII passes as it is; every other character counts as
+// the bytes of its code page 932 form (a half-width katakana one, others
+// two), each beyond ASCII ('#'), or as one '?' where it has no form of its
+// own; a broken sequence is one '?' for as much of it as could have begun a
+// character; a character cut across reads is joined; and the end of input
+// inside one gives one '?'. The same for the Windows console's UTF-16 code
+// units, where a surrogate pair is a character without a form, and so is
+// either half alone; and its line rules: CR LF is LF, even split across
+// reads, and a Ctrl-Z that starts a line ends input, the rest of that read
+// with it.
 const std::vector<Case> cases = {
     {"utf8 ASCII and controls", InputForm::utf8, "a\x01\x1b\x7f\t\r\n", "a\x01\x1b\x7f\t\r\n"},
-    {"utf8 hiragana", InputForm::utf8, "あ\n", "\x82\xa0\n"},
-    {"utf8 kanji", InputForm::utf8, "漢字", "\x8a\xbf\x8e\x9a"},
-    {"utf8 half-width katakana", InputForm::utf8, "ｱ", "\xb1"},
-    {"utf8 full-width digit", InputForm::utf8, "３", "\x82\x52"},
-    {"utf8 digit and hiragana", InputForm::utf8, "3あ\n", "3\x82\xa0\n"},
-    {"utf8 two bytes of UTF-8, two of code page 932", InputForm::utf8, "§", "\x81\x98"},
-    {"utf8 the IBM rows, not the NEC-selected ones", InputForm::utf8, "ⅰ纊", "\xfa\x40\xfa\x5c"},
-    {"utf8 U+E000, the first user-defined character", InputForm::utf8, "\xee\x80\x80", "\xf0\x40"},
+    {"utf8 hiragana", InputForm::utf8, "あ\n", "##\n"},
+    {"utf8 kanji", InputForm::utf8, "漢字", "####"},
+    {"utf8 half-width katakana", InputForm::utf8, "ｱ", "#"},
+    {"utf8 full-width digit", InputForm::utf8, "３", "##"},
+    {"utf8 digit and hiragana", InputForm::utf8, "3あ\n", "3##\n"},
+    {"utf8 two bytes of UTF-8, two of code page 932", InputForm::utf8, "§", "##"},
+    {"utf8 IBM extension characters", InputForm::utf8, "ⅰ纊", "####"},
+    {"utf8 U+E000, the first user-defined character", InputForm::utf8, "\xee\x80\x80", "##"},
     {"utf8 an emoji", InputForm::utf8, "🌙", "?"},
     {"utf8 a letter with an accent", InputForm::utf8, "é", "?"},
     {"utf8 U+301C, which code page 932 would read back as U+FF5E", InputForm::utf8, "〜", "?"},
@@ -112,8 +113,8 @@ const std::vector<Case> cases = {
     {"utf8 the end inside a character", InputForm::utf8, "\xe3\x81", "?"},
     {"utf8 the end inside a character after a letter", InputForm::utf8, "a\xf0\x9f", "a?"},
     {"utf16 a letter and a line end", InputForm::utf16, units(u"a\n"), "a\n"},
-    {"utf16 hiragana and kanji", InputForm::utf16, units(u"あ漢字"), "\x82\xa0\x8a\xbf\x8e\x9a"},
-    {"utf16 half-width katakana and a full-width digit", InputForm::utf16, units(u"ｱ３"), "\xb1\x82\x52"},
+    {"utf16 hiragana and kanji", InputForm::utf16, units(u"あ漢字"), "######"},
+    {"utf16 half-width katakana and a full-width digit", InputForm::utf16, units(u"ｱ３"), "###"},
     {"utf16 an emoji", InputForm::utf16, units(u"🌙"), "?"},
     {"utf16 a high surrogate before a letter", InputForm::utf16, units(u"\xd83c"s + u"a"), "?a"},
     {"utf16 a lone low surrogate", InputForm::utf16, units(u"\xdf19"), "?"},
@@ -131,8 +132,6 @@ const std::vector<Case> cases = {
     {"utf16 Ctrl-Z inside a line is a key", InputForm::utf16, units(u"a\x1a\r\n"), "a\x1a\n"},
     {"utf16 Ctrl-Z after CR alone is a key", InputForm::utf16, units(u"\r\x1a\r\n"), "\r\x1a\n"},
     {"utf16 Ctrl-Z after a surrogate is a key", InputForm::utf16, units(u"\xd83c\x1a"), "?\x1a"},
-    {"code page 932 passes as it is", InputForm::code_page_932, "\x82\xa0\xff\x80\xe3\x81 3\r\n\x1a",
-     "\x82\xa0\xff\x80\xe3\x81 3\r\n\x1a"},
 };
 
 class Typed : public testing::TestWithParam<Case> {};
@@ -144,12 +143,24 @@ TEST_P(Typed, InAnyReads)
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, buffer_size}) {
         SCOPED_TRACE("in reads of " + std::to_string(piece) + " bytes");
         const Decoded out = decoded(c.form, c.typed, piece);
-        EXPECT_EQ(out.bytes, c.taken);
+        EXPECT_EQ(play::counted(out.bytes), c.taken);
         EXPECT_EQ(out.closed, c.closed);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(, Typed, testing::ValuesIn(cases), play::name_of<Case>);
+
+// Pins: code page 932, as a code page 932 terminal types it, passes byte for
+// byte, however it is cut into reads.
+TEST(TypedReads, CodePage932PassesAsItIs)
+{
+    const std::string typed = "\x82\xa0\xff\x80\xe3\x81 3\r\n\x1a";
+    for (const std::size_t piece : {std::size_t{1}, buffer_size}) {
+        const Decoded out = decoded(InputForm::code_page_932, typed, piece);
+        EXPECT_EQ(out.bytes, typed);
+        EXPECT_FALSE(out.closed);
+    }
+}
 
 // Pins: a long run of bytes, many of them leads and trails of characters
 // broken anywhere, line ends and Ctrl-Z among them, comes out the same
@@ -194,10 +205,10 @@ std::string utf8_of(char32_t code)
 
 }  // namespace
 
-// Pins: for every character of the Basic Multilingual Plane, the bytes the
-// game counts are those of glibc's CP932 where glibc reads them back as the
-// same character, and one '?' where it has none or only one that reads back
-// as another (the one-way characters).
+// Pins: for every character of the Basic Multilingual Plane, the game counts
+// as many bytes as glibc's CP932 form has, none of them ASCII, where glibc
+// reads that form back as the same character, and one '?' where it has none
+// or only one that reads back as another (the one-way characters).
 TEST(TypedForms, EveryCharacterAsGlibcWritesIt)
 {
     std::string typed;
@@ -209,7 +220,7 @@ TEST(TypedForms, EveryCharacterAsGlibcWritesIt)
         codes.push_back(code);
         typed += utf8_of(code) + '\n';
     }
-    // No form holds a line break, so the forms are the output's lines.
+    // No stand-in holds a line break, so the forms are the output's lines.
     const std::string taken = decoded(InputForm::utf8, typed).bytes;
     std::size_t from = 0;
     std::size_t with_form = 0;
@@ -229,7 +240,8 @@ TEST(TypedForms, EveryCharacterAsGlibcWritesIt)
         }
         char name[16];
         std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-        EXPECT_EQ(form, round_trip ? theirs : "?") << name;
+        EXPECT_EQ(play::counted(form), round_trip ? std::string(theirs.size(), '#') : "?") << name;
+        EXPECT_EQ(form.find('#'), std::string::npos) << name;  // which would pass for a byte beyond ASCII
     }
     EXPECT_EQ(from, taken.size());
     EXPECT_GT(with_form, 9000U);

@@ -1,6 +1,6 @@
-// Turns typed input into code page 932 bytes, in place. What a read leaves
-// unfinished is held in the caller's TypedCarry; nothing here reads or keeps
-// state of its own.
+// Turns typed input into as many bytes as its code page 932 form has, in
+// place. What a read leaves unfinished is held in the caller's TypedCarry;
+// nothing here reads or keeps state of its own.
 #include "console/typed.h"
 
 #include <cstdint>
@@ -13,6 +13,14 @@ namespace {
 
 // What a character without a form, or a broken sequence, counts as.
 constexpr char NO_FORM = '?';
+// What stands in for a character's form of one byte and of two: the console
+// compares no byte beyond ASCII with anything, so a character's form matters
+// only by its length. Each is itself code page 932 (a half-width middle dot,
+// and the geta mark U+3013 that stands for a character that cannot be
+// shown), and no byte of them is ASCII.
+constexpr unsigned STAND_IN_ONE = 0xA5;
+constexpr unsigned STAND_IN_LEAD = 0x81;
+constexpr unsigned STAND_IN_TRAIL = 0xAC;
 // What the Windows console's Ctrl-Z types.
 constexpr unsigned CTRL_Z = 0x1A;
 
@@ -21,42 +29,36 @@ unsigned byte_at(const char* buffer, std::size_t at)
     return static_cast<unsigned char>(buffer[at]);
 }
 
-// How many bits of the word are set. (std::popcount would call into the
-// compiler's runtime library where the machine may lack an instruction for
-// it, and link one more shared library into the game.)
-unsigned bits_set(std::uint32_t word)
+bool has_form(std::uint32_t code)
 {
-    word -= (word >> 1) & 0x55555555U;
-    word = (word & 0x33333333U) + ((word >> 2) & 0x33333333U);
-    return (((word + (word >> 4)) & 0x0F0F0F0FU) * 0x01010101U) >> 24;
+    const unsigned slot = code <= 0xFFFF ? TYPED_PAGES[code >> 8] : 0U;
+    if (slot == 0) {
+        return false;
+    }
+    const std::uint32_t bits = TYPED_CHARACTERS[(slot - 1) * 8 + ((code >> 5) & 7U)];
+    return (bits >> (code & 31U) & 1U) != 0;
 }
 
-// Writes the code page 932 form of the code point at `out`; returns its
-// length, 1 or 2.
+// Writes what the code point at `out` counts as: itself if ASCII, else as
+// many stand-in bytes as its code page 932 form has, or one '?' where it has
+// none; returns how many, 1 or 2.
 std::size_t put_form(std::uint32_t code, char* out)
 {
     if (code < 0x80) {
         out[0] = static_cast<char>(code);
         return 1;
     }
-    const unsigned slot = code <= 0xFFFF ? TYPED_PAGES[code >> 8] : 0U;
-    if (slot != 0) {
-        const std::size_t word = (slot - 1) * 8 + ((code >> 5) & 7U);
-        const std::uint32_t bits = TYPED_CHARACTERS[word];
-        const std::uint32_t bit = std::uint32_t{1} << (code & 31U);
-        if ((bits & bit) != 0) {
-            const unsigned form = TYPED_FORMS[TYPED_BEFORE[word] + bits_set(bits & (bit - 1))];
-            if (form < 0x100) {
-                out[0] = static_cast<char>(form);
-                return 1;
-            }
-            out[0] = static_cast<char>(form >> 8);
-            out[1] = static_cast<char>(form & 0xFFU);
-            return 2;
-        }
+    if (!has_form(code)) {
+        out[0] = NO_FORM;
+        return 1;
     }
-    out[0] = NO_FORM;
-    return 1;
+    if (code >= TYPED_ONE_BYTE_FIRST && code <= TYPED_ONE_BYTE_LAST) {
+        out[0] = static_cast<char>(STAND_IN_ONE);
+        return 1;
+    }
+    out[0] = static_cast<char>(STAND_IN_LEAD);
+    out[1] = static_cast<char>(STAND_IN_TRAIL);
+    return 2;
 }
 
 void hold(TypedCarry& carry, const char* from, std::size_t count)
@@ -95,9 +97,10 @@ Lead utf8_lead(unsigned lead)
     return {0, 0, 0};
 }
 
-// UTF-8 into code page 932. A broken sequence counts as one '?' for as much
-// of it as could have begun a character (its maximal subpart, as the Unicode
-// Standard counts replacements), and the byte that broke it starts afresh.
+// UTF-8, counted in code page 932 bytes. A broken sequence counts as one
+// '?' for as much of it as could have begun a character (its maximal
+// subpart, as the Unicode Standard counts replacements), and the byte that
+// broke it starts afresh.
 // A character cut off at the end is held.
 std::size_t from_utf8(TypedCarry& carry, char* buffer, std::size_t size)
 {
@@ -142,9 +145,9 @@ unsigned unit_at(const char* buffer, std::size_t at)
     return byte_at(buffer, at) | byte_at(buffer, at + 1) << 8;
 }
 
-// UTF-16 into code page 932, by the Windows console's line rules: CR LF is
-// LF, as the C runtime's text mode reads it, and a Ctrl-Z that starts a line
-// ends input. A surrogate pair is a character beyond any code page 932 form,
+// UTF-16, counted in code page 932 bytes, by the Windows console's line
+// rules: CR LF is LF, as the C runtime's text mode reads it, and a Ctrl-Z
+// that starts a line ends input. A surrogate pair is a character beyond any code page 932 form,
 // and a surrogate without its other half a broken one: each counts as one
 // '?'. A CR or a high surrogate is decided by the unit after it, so one at
 // the end of a read is held for the next.

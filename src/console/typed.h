@@ -3,11 +3,14 @@
 // The game counts what the player types in the bytes of a code page 932
 // terminal: a wait takes one byte, so a Japanese character ends two waits and
 // a half-width katakana one. Where input arrives in another form (a UTF-8
-// terminal, the web page, the Windows console's UTF-16), each character is
-// turned into its code page 932 bytes before the console's logic sees it,
-// from a table that the build makes by the texts' own encoding rule. A
-// character without a form, and a byte or code unit that starts none, becomes
-// one '?', as Windows' conversion gives.
+// terminal, the web page, the Windows console's UTF-16), each character
+// becomes as many bytes as its code page 932 form has before the console's
+// logic sees it, by a table that the build makes with the texts' own encoding
+// rule: which characters have a form, and which of those take one byte. The
+// bytes only stand in for the form, which is not kept: the console compares
+// no typed byte beyond ASCII with anything, and no byte of theirs is ASCII.
+// A character without a form, and a byte or code unit that starts none,
+// becomes one '?', as Windows' conversion gives.
 //
 // This is only the conversion: bytes in, bytes out. The console reads the
 // input (console/platform.h) and keeps what the conversion carries from one
@@ -38,10 +41,10 @@ struct TypedCarry {
 std::size_t resume_typed(TypedCarry& carry, char* buffer);
 
 // Turns the `size` bytes at `buffer` (those that resume_typed put back, then
-// the read's) into the code page 932 bytes that a code page 932 terminal
-// would have delivered for the same keys, in place, and returns how many. No
-// character takes more bytes in code page 932 than in the form it came in,
-// so the result is written over what has already been read. A character
+// the read's) into as many bytes for each character as a code page 932
+// terminal would have delivered for the same keys, in place, and returns how
+// many. No character takes more of them than in the form it came in, so
+// the result is written over what has already been read. A character
 // that the read cut off is held in `carry` for the next read.
 std::size_t decode_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size);
 

@@ -61,4 +61,13 @@ std::string crlf(std::string_view text)
     return out;
 }
 
+std::string counted(std::string_view typed)
+{
+    std::string out;
+    for (const char c : typed) {
+        out += static_cast<unsigned char>(c) < 0x80 ? c : '#';
+    }
+    return out;
+}
+
 }  // namespace play

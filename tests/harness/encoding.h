@@ -19,4 +19,8 @@ std::string utf8(std::string_view shift_jis);
 // Line ends as a terminal shows them: each LF becomes CR LF.
 std::string crlf(std::string_view text);
 
+// Typed bytes as the console can tell them apart: each byte beyond ASCII,
+// which it compares with nothing, is only one more byte, written '#'.
+std::string counted(std::string_view typed);
+
 }  // namespace play
