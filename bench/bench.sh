@@ -188,7 +188,7 @@ bc=$(waiting_cpu "$baseline")
 strip -o "$work/game" "$game"
 strip -o "$work/baseline" "$baseline"
 gs=$(stat -c %s "$work/game") bs=$(stat -c %s "$work/baseline")
-# Of the game's size, the table of the Shift_JIS forms of typed characters.
+# Of the game's size, the table of which typed characters have a Shift_JIS form.
 table=0
 while read -r _ size _ name; do
   if [[ $name == TYPED_* ]]; then table=$((table + 16#$size)); fi
@@ -206,7 +206,7 @@ tables() {
   row "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
   row "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
   row "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
-  row "  of which typed forms, bytes" "$table" "" "" "(shown)"
+  row "  of which typed table, bytes" "$table" "" "" "(shown)"
   echo
   row "the game on" "UTF-8 tty" "pipe" "ratio" "goal"
   row "----------------------------------" "------------" "------------" "-------" "--------------------------"

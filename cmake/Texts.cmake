@@ -9,12 +9,12 @@
 # "menu/menu_texts.h") and its source in the build tree from its text files,
 # again whenever a text file or the generator changes, and adds them to
 # TARGET. CATALOG adds a table of every text, for the tests; JSON writes the
-# texts for the web page's tests; TYPED adds the table of the Shift_JIS form of
-# every character a player may type, by the texts' own encoding rule; LAYOUT
-# the header that says how the texts' places are read. Where a row may
-# break is read from the table of break rules (VARNESHIKA_BREAK_RULES). A text
-# that cannot be shown right, or a line wider than VARNESHIKA_COLUMNS, stops
-# the build with its file and line.
+# texts for the web page's tests; TYPED adds the table of which characters a
+# player may type have a Shift_JIS form, by the texts' own encoding rule, and
+# which of those take one byte; LAYOUT the header that says how the texts'
+# places are read. Where a row may break is read from the table of break
+# rules (VARNESHIKA_BREAK_RULES). A text that cannot be shown right, or a
+# line wider than VARNESHIKA_COLUMNS, stops the build with its file and line.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
