@@ -29,6 +29,7 @@ unsigned byte_at(const char* buffer, std::size_t at)
     return static_cast<unsigned char>(buffer[at]);
 }
 
+// Whether the code point has a code page 932 form, by the typed table.
 bool has_form(std::uint32_t code)
 {
     const unsigned slot = code <= 0xFFFF ? TYPED_PAGES[code >> 8] : 0U;
@@ -39,7 +40,7 @@ bool has_form(std::uint32_t code)
     return (bits >> (code & 31U) & 1U) != 0;
 }
 
-// Writes what the code point at `out` counts as: itself if ASCII, else as
+// Writes at `out` what the code point counts as: itself if ASCII, else as
 // many stand-in bytes as its code page 932 form has, or one '?' where it has
 // none; returns how many, 1 or 2.
 std::size_t put_form(std::uint32_t code, char* out)
