@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The text generator: its encoding rule against glibc's own converter, how
-it reads a text file, and the faults that stop the build."""
+it reads a text file and the typing table, and the faults that stop the
+build."""
 
 import importlib.util
 import json
@@ -241,6 +242,52 @@ class ReadingTexts(unittest.TestCase):
             os.utime(source, ns=(before - 10**9, before - 10**9))
             self.assertEqual(run_generator(directory, path).returncode, 0)
             self.assertEqual(os.stat(source).st_mtime_ns, before - 10**9)
+
+
+class TypingTable(unittest.TestCase):
+    """The typing table, checked once by the generator and written for every
+    test that types its rows."""
+
+    HEADER = "# what the columns hold\ntyped\twaits\tpaths\thow\twhat\n"
+
+    def generate(self, directory, source):
+        table = write_file(directory, "typing.tsv", source)
+        texts = write_file(directory, "t.texts", "[T]\n|a\n")
+        result = run_generator(directory, texts, extra=("--json", os.path.join(directory, "texts.json"),
+                                                        "--typing", table, "typing.h"))
+        return table, result
+
+    def test_rows_for_the_tests(self):
+        """Pins: each row's bytes in UTF-8, a \\xHH one raw byte, and the
+        paths it applies on, "all" naming every one."""
+        with tempfile.TemporaryDirectory() as directory:
+            _, result = self.generate(directory, self.HEADER + "あ\\xff\t4\tall\tline\ta kana and a byte\n"
+                                                               "\t1\tpipe web\tbytes\tEnter\n")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(directory, "texts.json"), encoding="ascii") as file:
+                self.assertEqual(json.load(file)["typing"], [
+                    {"what": "a kana and a byte", "typed": "あ\\xff", "utf8": "e38182ff", "waits": 4,
+                     "paths": ["pipe", "terminal", "tmux", "web"], "how": "line"},
+                    {"what": "Enter", "typed": "", "utf8": "", "waits": 1, "paths": ["pipe", "web"], "how": "bytes"},
+                ])
+
+    def test_a_row_unlike_the_header_stops_the_build_with_its_place(self):
+        cases = [
+            ("typed\twaits\tpaths\thow\twho\n", 1, "the header must name the columns typed, waits, paths, how, what"),
+            (self.HEADER + "a\t2\tall\tline\n", 3, "a row has 5 fields, split by tabs"),
+            (self.HEADER + "a\ttwo\tall\tline\tletter\n", 3, "waits must be a number, not 'two'"),
+            (self.HEADER + "a\t2\tpipe moon\tline\tletter\n", 3, "no path 'moon'"),
+            (self.HEADER + "a\t2\tall\tkeys\tletter\n", 3, "how must be line or bytes, not 'keys'"),
+            (self.HEADER + "a\t2\tall\tline\tletter\nb\t2\tall\tline\tletter\n", 4, "each row's what must be its own"),
+            (self.HEADER + "\\xf\t2\tall\tline\tbyte\n", 3, "typed: \\x needs two hexadecimal digits"),
+        ]
+        with tempfile.TemporaryDirectory() as directory:
+            for source, line, message in cases:
+                with self.subTest(source=source):
+                    table, result = self.generate(directory, source)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(f"{table}:{line}: error: {message}", result.stderr)
+                    self.assertFalse(os.path.exists(os.path.join(directory, "typing.h")))
 
 
 class RowBreaks(unittest.TestCase):
