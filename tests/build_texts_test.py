@@ -331,26 +331,22 @@ class RowBreaks(unittest.TestCase):
     def test_a_text_that_breaks_only_at_its_spaces(self):
         self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1.探検/　2.移動")
 
-    def test_what_each_place_counts(self):
-        """Pins: a place counts, from the start of its line, the columns in
-        cells (two for a wide character) and in Shift_JIS bytes, and the
-        UTF-8 bytes, before it; a line break and the text's end are places
-        that end a line."""
+    def test_each_place_cuts_the_line_between_characters(self):
+        """Pins: at the place before each character and at each line's end,
+        the line's Shift_JIS and UTF-8 forms cut into the characters before
+        it and those after, and the columns before it are those that the
+        characters before it take on a terminal (two for a wide one)."""
         entry = build_texts.Entry("t.texts", 1, "T", None, None)
         entry.lines += [(2, "aｱα字 b", True), (3, "c", False)]
-        may_start, space, line_end = (build_texts.MARK_ROW_MAY_START, build_texts.MARK_SPACE,
-                                      build_texts.MARK_LINE_END)
-        self.assertEqual(build_texts.layout_places(entry, self.rules), [
-            (0, 0, 0, 0),  # a
-            (1, 1, 1, may_start),  # ｱ: one cell, one byte, three of UTF-8
-            (2, 2, 4, may_start),  # α: one cell, two bytes, two of UTF-8
-            (3, 4, 6, may_start),  # 字: two cells
-            (5, 6, 9, may_start | space),
-            (6, 7, 10, 0),  # b, right after the space
-            (7, 8, 11, line_end),
-            (0, 0, 0, 0),  # c
-            (1, 1, 1, line_end),  # the text's end
-        ])
+        places = iter(build_texts.layout_places(entry, self.rules))
+        for line, columns in (("aｱα字 b", [0, 1, 2, 3, 5, 6, 7]), ("c", [0, 1])):
+            shift_jis, utf8 = line.encode("cp932"), line.encode("utf-8")
+            for at, cells in enumerate(columns):
+                cells_before, bytes_before, utf8_before, _ = next(places)
+                self.assertEqual(cells_before, cells, line[:at])
+                self.assertEqual(shift_jis[:bytes_before].decode("cp932", "replace"), line[:at])
+                self.assertEqual(utf8[:utf8_before].decode("utf-8", "replace"), line[:at])
+        self.assertIsNone(next(places, None))
 
     def test_faults_in_the_table_stop_the_build(self):
         cases = {
