@@ -463,7 +463,7 @@ def read_typing(path):
             header = True
             continue
         typed, waits, paths, how, what = fields
-        if not waits.isdigit():
+        if not re.fullmatch(r"[0-9]+", waits):
             raise TextError(path, number, f"waits must be a number, not {waits!r}")
         named = paths.split(" ")
         for name in named:
