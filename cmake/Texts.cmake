@@ -3,7 +3,8 @@
 #
 #   varneshika_add_texts(TARGET
 #     MODULE HEADER TEXT_FILE... [MODULE HEADER TEXT_FILE...]
-#     [CATALOG HEADER] [JSON FILE] [TYPED HEADER] [LAYOUT HEADER])
+#     [CATALOG HEADER] [JSON FILE] [TYPED HEADER] [LAYOUT HEADER]
+#     [TYPING TABLE HEADER])
 #
 # generates each module's HEADER (as the sources include it, e.g.
 # "menu/menu_texts.h") and its source in the build tree from its text files,
@@ -12,9 +13,12 @@
 # texts for the web page's tests; TYPED adds the table of which characters a
 # player may type have a Shift_JIS form, by the texts' own encoding rule, and
 # which of those take one byte; LAYOUT the header that says how the texts'
-# places are read. Where a row may break is read from the table of break
-# rules (VARNESHIKA_BREAK_RULES). A text that cannot be shown right, or a
-# line wider than VARNESHIKA_COLUMNS, stops the build with its file and line.
+# places are read; TYPING checks the typing table (TABLE) and writes its rows
+# as HEADER for the C++ tests, and into the JSON for the tmux and page tests.
+# Where a row may break is read from the table of break rules
+# (VARNESHIKA_BREAK_RULES). A text that cannot be shown right, a line wider
+# than VARNESHIKA_COLUMNS, or a row of the typing table that is not as its
+# header says, stops the build with its file and line.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -36,8 +40,9 @@ function(varneshika_add_texts target)
   set(outputs)
   set(inputs)
   set(expect)
+  set(typing)
   foreach(word IN LISTS ARGN)
-    if(word MATCHES "^(MODULE|CATALOG|JSON|TYPED|LAYOUT)$")
+    if(word MATCHES "^(MODULE|CATALOG|JSON|TYPED|LAYOUT|TYPING)$")
       set(expect ${word})
       set(header)
       continue()
@@ -45,6 +50,8 @@ function(varneshika_add_texts target)
     if(expect STREQUAL "JSON")
       list(APPEND arguments --json ${word})
       list(APPEND outputs ${word})
+    elseif(expect STREQUAL "TYPING")
+      list(APPEND typing ${word})
     elseif(NOT header)
       # The first word after MODULE, CATALOG, TYPED or LAYOUT: a header, and
       # its source (LAYOUT's header has none).
@@ -63,6 +70,17 @@ function(varneshika_add_texts target)
       message(FATAL_ERROR "varneshika_add_texts: ${expect} takes one name, not also ${word}")
     endif()
   endforeach()
+  if(typing)
+    list(LENGTH typing count)
+    if(NOT count EQUAL 2)
+      message(FATAL_ERROR "varneshika_add_texts: TYPING takes the table and a header, not ${typing}")
+    endif()
+    list(GET typing 0 table)
+    list(GET typing 1 header)
+    list(APPEND arguments --typing ${table} ${header})
+    list(APPEND inputs ${CMAKE_CURRENT_SOURCE_DIR}/${table})
+    list(APPEND outputs ${VARNESHIKA_GENERATED_DIR}/${header})
+  endif()
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND Python3::Interpreter ${VARNESHIKA_TEXT_GENERATOR} ${arguments}

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The text generator: its encoding rule against glibc's own converter, how
-it reads a text file, and the faults that stop the build."""
+it reads a text file and the typing table, and the faults that stop the
+build."""
 
 import importlib.util
 import json
@@ -222,6 +223,52 @@ class ReadingTexts(unittest.TestCase):
             self.assertEqual(os.stat(source).st_mtime_ns, before - 10**9)
 
 
+class TypingTable(unittest.TestCase):
+    """The typing table, checked once by the generator and written for every
+    test that types its rows."""
+
+    HEADER = "# what the columns hold\ntyped\twaits\tpaths\thow\twhat\n"
+
+    def generate(self, directory, source):
+        table = write_file(directory, "typing.tsv", source)
+        texts = write_file(directory, "t.texts", "[T]\n|a\n")
+        result = run_generator(directory, texts, extra=("--json", os.path.join(directory, "texts.json"),
+                                                        "--typing", table, "typing.h"))
+        return table, result
+
+    def test_rows_for_the_tests(self):
+        """Pins: each row's bytes in UTF-8, a \\xHH one raw byte, and the
+        paths it applies on, "all" naming every one."""
+        with tempfile.TemporaryDirectory() as directory:
+            _, result = self.generate(directory, self.HEADER + "あ\\xff\t4\tall\tline\ta kana and a byte\n"
+                                                               "\t1\tpipe web\tbytes\tEnter\n")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(directory, "texts.json"), encoding="ascii") as file:
+                self.assertEqual(json.load(file)["typing"], [
+                    {"what": "a kana and a byte", "typed": "あ\\xff", "utf8": "e38182ff", "waits": 4,
+                     "paths": ["pipe", "terminal", "tmux", "web"], "how": "line"},
+                    {"what": "Enter", "typed": "", "utf8": "", "waits": 1, "paths": ["pipe", "web"], "how": "bytes"},
+                ])
+
+    def test_a_row_unlike_the_header_stops_the_build_with_its_place(self):
+        cases = [
+            ("typed\twaits\tpaths\thow\twho\n", 1, "the header must name the columns typed, waits, paths, how, what"),
+            (self.HEADER + "a\t2\tall\tline\n", 3, "a row has 5 fields, split by tabs"),
+            (self.HEADER + "a\ttwo\tall\tline\tletter\n", 3, "waits must be a number, not 'two'"),
+            (self.HEADER + "a\t2\tpipe moon\tline\tletter\n", 3, "no path 'moon'"),
+            (self.HEADER + "a\t2\tall\tkeys\tletter\n", 3, "how must be line or bytes, not 'keys'"),
+            (self.HEADER + "a\t2\tall\tline\tletter\nb\t2\tall\tline\tletter\n", 4, "each row's what must be its own"),
+            (self.HEADER + "\\xf\t2\tall\tline\tbyte\n", 3, "typed: \\x needs two hexadecimal digits"),
+        ]
+        with tempfile.TemporaryDirectory() as directory:
+            for source, line, message in cases:
+                with self.subTest(source=source):
+                    table, result = self.generate(directory, source)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(f"{table}:{line}: error: {message}", result.stderr)
+                    self.assertFalse(os.path.exists(os.path.join(directory, "typing.h")))
+
+
 class RowBreaks(unittest.TestCase):
     """Where a row may start, as the table of break rules says, marked in each
     character's place."""
@@ -263,26 +310,22 @@ class RowBreaks(unittest.TestCase):
     def test_a_text_that_breaks_only_at_its_spaces(self):
         self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1.探検/　2.移動")
 
-    def test_what_each_place_counts(self):
-        """Pins: a place counts, from the start of its line, the columns in
-        cells (two for a wide character) and in Shift_JIS bytes, and the
-        UTF-8 bytes, before it; a line break and the text's end are places
-        that end a line."""
+    def test_each_place_cuts_the_line_between_characters(self):
+        """Pins: at the place before each character and at each line's end,
+        the line's Shift_JIS and UTF-8 forms cut into the characters before
+        it and those after, and the columns before it are those that the
+        characters before it take on a terminal (two for a wide one)."""
         entry = build_texts.Entry("t.texts", 1, "T", None, None)
         entry.lines += [(2, "aｱα字 b", True), (3, "c", False)]
-        may_start, space, line_end = (build_texts.MARK_ROW_MAY_START, build_texts.MARK_SPACE,
-                                      build_texts.MARK_LINE_END)
-        self.assertEqual(build_texts.layout_places(entry, self.rules), [
-            (0, 0, 0, 0),  # a
-            (1, 1, 1, may_start),  # ｱ: one cell, one byte, three of UTF-8
-            (2, 2, 4, may_start),  # α: one cell, two bytes, two of UTF-8
-            (3, 4, 6, may_start),  # 字: two cells
-            (5, 6, 9, may_start | space),
-            (6, 7, 10, 0),  # b, right after the space
-            (7, 8, 11, line_end),
-            (0, 0, 0, 0),  # c
-            (1, 1, 1, line_end),  # the text's end
-        ])
+        places = iter(build_texts.layout_places(entry, self.rules))
+        for line, columns in (("aｱα字 b", [0, 1, 2, 3, 5, 6, 7]), ("c", [0, 1])):
+            shift_jis, utf8 = line.encode("cp932"), line.encode("utf-8")
+            for at, cells in enumerate(columns):
+                cells_before, bytes_before, utf8_before, _ = next(places)
+                self.assertEqual(cells_before, cells, line[:at])
+                self.assertEqual(shift_jis[:bytes_before].decode("cp932", "replace"), line[:at])
+                self.assertEqual(utf8[:utf8_before].decode("utf-8", "replace"), line[:at])
+        self.assertIsNone(next(places, None))
 
     def test_faults_in_the_table_stop_the_build(self):
         cases = {

@@ -1,6 +1,8 @@
-// The texts as built into the program: each form holds the same text, the
-// Shift_JIS form is code page 932 as Windows and glibc write it, and the
-// layout bytes are where the screen needs them.
+// The texts as built into the program: the Shift_JIS form of each is its
+// UTF-8 form as glibc writes code page 932 (as Windows does), with no CR or
+// NUL, and a few bytes that a player would see wrong if they moved are where
+// they belong. How the texts are laid out on a narrow screen is
+// layout_test's.
 #include <gtest/gtest.h>
 
 #include <string>

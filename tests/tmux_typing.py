@@ -6,10 +6,11 @@ that its code page 932 bytes count, the same as on every other terminal.
 
     tmux_typing.py TEXTS_JSON COMMAND...   (the game, or for example: wine game.exe)
 
-TEXTS_JSON is the build's texts.json. Each step waits until the screen shows
-exactly what it must (or fails after thirty seconds); a key is typed only once
-the screen shows that the last one was taken, so the terminal's echo is where
-a player sees it. A row that ended too many waits shows one text too many, or
+TEXTS_JSON is the build's texts.json, which holds the typing table's rows as
+the generator checked them. Each step waits until the screen shows exactly
+what it must (or fails after thirty seconds); a key is typed only once the
+screen shows that the last one was taken, so the terminal's echo is where a
+player sees it. A row that ended too many waits shows one text too many, or
 an echoed Enter in the wrong place, by the next step.
 """
 
@@ -25,49 +26,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(HERE, "transcripts", "full_run.keys"), encoding="ascii") as keys:
     STANDARD_RUN = keys.read().split("\n")[:-1]
 EXITED = "[exited]"
-
-
-def typing_table(path):
-    """The rows of the typing table that apply on `path`: (what, typed bytes,
-    waits, one byte at a time), as the table's header names its columns."""
-    known = {"pipe", "terminal", "tmux", "web"}
-    columns = ["typed", "waits", "paths", "how", "what"]
-    rows, whats, header = [], set(), None
-    with open(os.path.join(HERE, "transcripts", "typing.tsv"), encoding="utf-8") as table:
-        for number, line in enumerate(table.read().split("\n"), 1):
-            if not line or line.startswith("#"):
-                continue
-            fields = line.split("\t")
-            if len(fields) != len(columns):
-                raise AssertionError(f"typing.tsv:{number}: a row has {len(columns)} fields, split by tabs")
-            if header is None:
-                if fields != columns:
-                    raise AssertionError(f"typing.tsv:{number}: the header must name the columns {columns}")
-                header = fields
-                continue
-            typed, waits, paths, how, what = fields
-            named = paths.split(" ")
-            if not waits.isdigit() or how not in ("line", "bytes") or not set(named) <= known | {"all"}:
-                raise AssertionError(f"typing.tsv:{number}: a row needs waits, paths and how as the header says")
-            if not what or what in whats:
-                raise AssertionError(f"typing.tsv:{number}: each row's what must be its own")
-            whats.add(what)
-            if "all" in named or path in named:
-                rows.append((what, unescaped(typed), int(waits), how == "bytes"))
-    return rows
-
-
-def unescaped(typed):
-    """The bytes a row types: its text in UTF-8, each \\xHH one raw byte."""
-    out, at = b"", 0
-    while at < len(typed):
-        if typed.startswith("\\x", at):
-            out += bytes([int(typed[at + 2:at + 4], 16)])
-            at += 4
-        else:
-            out += typed[at].encode()
-            at += 1
-    return out
 
 
 class Terminal:
@@ -158,7 +116,9 @@ def screen_lines(text):
 
 def main(texts_json, command):
     with open(texts_json, encoding="ascii") as file:
-        texts = json.load(file)["texts"]
+        built = json.load(file)
+    texts = built["texts"]
+    rows = [row for row in built["typing"] if "tmux" in row["paths"]]
     title, pages = texts["TITLE_SCREEN"], texts["PROLOGUE_PAGES"]
     menu = texts["MENU_HEADLINE"] + texts["MENU_OPTIONS"]
     rest_and_end = texts["ANSWER_REST"] + texts["END_NOTICE"]
@@ -166,10 +126,11 @@ def main(texts_json, command):
     try:
         # The title's wait is the line right below the title screen.
         echo_line = len(screen_lines(title))
-        for number, (what, keys, waits, byte_by_byte) in enumerate(typing_table("tmux")):
+        for number, row in enumerate(rows):
+            what, keys, waits = row["what"], bytes.fromhex(row["utf8"]), row["waits"]
             terminal.start(f"row{number}")
             terminal.expect(title, "the title screen")
-            terminal.type(keys, byte_by_byte)
+            terminal.type(keys, row["how"] == "bytes")
             # The echo's own line is left aside: a byte that is no character
             # is drawn the terminal's way.
             stream = title + keys.decode(errors="replace") + "\n" + "".join(pages[:waits])

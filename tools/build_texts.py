@@ -5,7 +5,7 @@ in; and, for the tests, a catalog of every text and the texts as JSON.
 
     build_texts.py --columns N --breaks RULES --out DIR [--catalog NAME.h]
                    [--json FILE] [--layout NAME.h]
-                   [--typed NAME.h]
+                   [--typed NAME.h] [--typing TABLE NAME.h]
                    --module NAME.h FILE.texts... [--module NAME.h FILE.texts...]
 
 Each module's header is written as DIR/NAME.h (as the sources include it, for
@@ -14,7 +14,12 @@ text of every module with its name and place; the JSON holds the texts as
 UTF-8 strings (a table as a list) and the column limit. The typed table says
 which characters a player may type have a Shift_JIS form, by the same rule as
 the texts, and which of those take one byte, so that typed input counts as
-its code page 932 bytes wherever it arrives in another form.
+its code page 932 bytes wherever it arrives in another form. The typing table
+(--typing, tests/transcripts/typing.tsv, whose comments tell its columns) is
+checked and its rows written for the tests that type them: a header of them
+for the C++ tests, with the bytes that a UTF-8 and a code page 932 terminal
+send for each, and a list of them in the JSON, for the tests in tmux and in
+the page.
 
 A text file holds texts one after another:
 
@@ -54,7 +59,8 @@ can take once laid out.
 A character that has no Shift_JIS form, that would read back as another
 character, or that would become one of the private-use single bytes stops the
 build with the file, line, text and code point; so does a line wider than N
-terminal columns, where East Asian wide and full-width characters take two.
+terminal columns, where East Asian wide and full-width characters take two;
+so does a row of the typing table that its header does not describe.
 """
 
 import argparse
@@ -303,18 +309,24 @@ def most_laid_out(entries):
     return most
 
 
-def read_texts(path, columns=None):
-    """Reads one text file into its entries, in file order."""
+def read_utf8(path):
+    """The whole of a UTF-8 file; a file that cannot be read, or is not
+    UTF-8, stops the build with its place."""
     try:
         with open(path, "rb") as file:
             raw = file.read()
     except OSError as fault:
         raise TextError(path, 0, fault.strerror) from None
     try:
-        source = raw.decode("utf-8")
+        return raw.decode("utf-8")
     except UnicodeDecodeError as fault:
         number = raw.count(b"\n", 0, fault.start) + 1
         raise TextError(path, number, "the file is not UTF-8") from None
+
+
+def read_texts(path, columns=None):
+    """Reads one text file into its entries, in file order."""
+    source = read_utf8(path)
     if source.startswith("\ufeff"):
         source = source[1:]
     entries = []
@@ -384,6 +396,89 @@ def collect(paths, columns=None, seen=None):
             if entry.index != expected:
                 raise TextError(entry.path, entry.line, f"{name} has no entry {expected}")
     return singles, tables
+
+
+# The typing table's columns, the paths a row may name ("all" names every
+# one), and how a row's line is handed over.
+TYPING_COLUMNS = ["typed", "waits", "paths", "how", "what"]
+TYPING_PATHS = ["pipe", "terminal", "tmux", "web"]
+TYPING_HOW = ["line", "bytes"]
+
+
+class TypedRow:
+    """One row of the typing table, as the tests read it."""
+
+    def __init__(self, line, typed, utf8, code_page_932, waits, paths, how, what):
+        self.line = line
+        self.typed = typed  # as the table writes it
+        self.utf8 = utf8  # the bytes a UTF-8 terminal sends
+        self.code_page_932 = code_page_932  # the bytes a code page 932 terminal sends
+        self.waits = waits
+        self.paths = paths  # the paths it applies on, each by its name
+        self.how = how
+        self.what = what
+
+
+def typed_bytes(path, number, typed):
+    """The bytes a row types, as a UTF-8 terminal and as a code page 932
+    terminal send them: each \\xHH one raw byte, the same in both; each
+    character its UTF-8 form, and its Shift_JIS form or "?" where it has none
+    (as a code page 932 terminal has none either)."""
+    utf8, code_page_932 = b"", b""
+    at = 0
+    while at < len(typed):
+        if typed.startswith("\\x", at):
+            digits = typed[at + 2 : at + 4]
+            if not re.fullmatch(r"[0-9A-Fa-f]{2}", digits):
+                raise TextError(path, number, "typed: \\x needs two hexadecimal digits")
+            raw = bytes((int(digits, 16),))
+            utf8, code_page_932 = utf8 + raw, code_page_932 + raw
+            at += 4
+            continue
+        character = typed[at]
+        utf8 += character.encode("utf-8")
+        try:
+            code_page_932 += shift_jis(character)
+        except ValueError:
+            code_page_932 += b"?"
+        at += 1
+    return utf8, code_page_932
+
+
+def read_typing(path):
+    """Reads the typing table (its own comments say what its columns hold);
+    a fault stops the build with its place."""
+    source = read_utf8(path)
+    rows = []
+    header = False
+    for number, line in enumerate(source.split("\n"), start=1):
+        line = line.removesuffix("\r")
+        if not line or line.startswith("#"):
+            continue
+        fields = line.split("\t")
+        if len(fields) != len(TYPING_COLUMNS):
+            raise TextError(path, number, f"a row has {len(TYPING_COLUMNS)} fields, split by tabs")
+        if not header:
+            if fields != TYPING_COLUMNS:
+                raise TextError(path, number, f"the header must name the columns {', '.join(TYPING_COLUMNS)}")
+            header = True
+            continue
+        typed, waits, paths, how, what = fields
+        if not re.fullmatch(r"[0-9]+", waits):
+            raise TextError(path, number, f"waits must be a number, not {waits!r}")
+        named = paths.split(" ")
+        for name in named:
+            if name != "all" and name not in TYPING_PATHS:
+                raise TextError(path, number, f"no path {name!r} (all, {', '.join(TYPING_PATHS)})")
+        if how not in TYPING_HOW:
+            raise TextError(path, number, f"how must be {' or '.join(TYPING_HOW)}, not {how!r}")
+        if not what or any(row.what == what for row in rows):
+            raise TextError(path, number, "each row's what must be its own")
+        applies = [name for name in TYPING_PATHS if "all" in named or name in named]
+        rows.append(TypedRow(number, typed, *typed_bytes(path, number, typed), int(waits), applies, how, what))
+    if not header:
+        raise TextError(path, 0, "no header")
+    return rows
 
 
 def narrow_literal(data, indent):
@@ -557,14 +652,53 @@ def generate_catalog(modules, include):
     return header, "".join(source)
 
 
-def generate_json(modules, columns):
+def generate_json(modules, columns, typing=None):
     """The texts as UTF-8 strings by name, a table as a list, and the column
-    limit: for the web page's tests and benchmark."""
+    limit: for the web page's tests and benchmark; and the typing table's
+    rows, where it is given, for the tests that type them in a terminal or
+    the page."""
     texts = {}
     for _, _, singles, tables in modules:
         texts.update((name, entry.value()) for name, entry in singles.items())
         texts.update((name, [entry.value() for entry in entries]) for name, entries in tables.items())
-    return json.dumps({"columns": columns, "texts": texts}, indent=2, ensure_ascii=True) + "\n"
+    out = {"columns": columns, "texts": texts}
+    if typing is not None:
+        # Each row with what it types in UTF-8 as hexadecimal bytes, which
+        # may hold a byte that is no UTF-8.
+        out["typing"] = [{"what": row.what, "typed": row.typed, "utf8": row.utf8.hex(), "waits": row.waits,
+                          "paths": row.paths, "how": row.how} for row in typing]
+    return json.dumps(out, indent=2, ensure_ascii=True) + "\n"
+
+
+def c_string(data):
+    """A C++ string literal of the bytes: printable ASCII as it is, the rest
+    as octal escapes, which no digit after them can lengthen."""
+    return '"' + "".join(chr(b) if 32 <= b < 127 and b not in b'"\\' else f"\\{b:03o}" for b in data) + '"'
+
+
+def generate_typing(rows, table):
+    """Returns the header of the typing table's rows, for the C++ tests."""
+    lines = [
+        f"// Generated by tools/build_texts.py from {ascii_only(table)}.\n// Edit that file, not this one.\n",
+        "#pragma once\n\n#include <cstddef>\n#include <string_view>\n\n",
+        "// The paths a row may apply on: bit i of a row's paths is TYPING_PATHS[i].\n",
+        f"inline constexpr std::string_view TYPING_PATHS[{len(TYPING_PATHS)}] = "
+        f"{{{', '.join(c_string(name.encode()) for name in TYPING_PATHS)}}};\n\n",
+        "// One row: what it shows, what it types as a UTF-8 terminal sends it and as\n"
+        "// a code page 932 one does, the waits that the line with its Enter ends,\n"
+        "// whether it is handed over a byte per read, and the paths it applies on.\n",
+        "struct TypingRow {\n    std::string_view what;\n    std::string_view utf8;\n"
+        "    std::string_view code_page_932;\n    std::size_t waits;\n    bool byte_by_byte;\n"
+        "    unsigned paths;\n};\n\n",
+        f"inline constexpr TypingRow TYPING_ROWS[{len(rows)}] = {{\n",
+    ]
+    for row in rows:
+        paths = sum(1 << TYPING_PATHS.index(name) for name in row.paths)
+        lines.append(f"    // {ascii_only(table)}:{row.line}\n"
+                     f"    {{{c_string(row.what.encode())}, {c_string(row.utf8)}, {c_string(row.code_page_932)}, "
+                     f"{row.waits}, {'true' if row.how == 'bytes' else 'false'}, 0x{paths:x}}},\n")
+    lines.append("};\n")
+    return "".join(lines)
 
 
 def typed_table():
@@ -660,13 +794,18 @@ def main(arguments):
     parser.add_argument("--typed", help="the typed table's header, NAME.h: how many bytes each typed character counts as")
     parser.add_argument("--breaks", required=True, help="the table of break rules, where a row may start")
     parser.add_argument("--layout", help="the layout rules' header, NAME.h: how the texts' layout is read")
+    parser.add_argument("--typing", nargs=2, metavar=("TABLE", "NAME.h"),
+                        help="the typing table, checked, and its rows' header (and its rows in the JSON)")
     parser.add_argument("--module", nargs="+", action="append", required=True, metavar=("NAME.h", "FILE"),
                         help="a module's header, as the sources include it, then its text files in order")
     options = parser.parse_args(arguments)
     modules = []
     seen = {}
+    typing = None
     try:
         rules = read_break_rules(options.breaks)
+        if options.typing:
+            typing = read_typing(options.typing[0])
         for include, *files in options.module:
             if not files:
                 parser.error(f"--module {include}: no text files")
@@ -683,12 +822,14 @@ def main(arguments):
         outputs[options.typed], outputs[source_name(options.typed)] = generate_typed(options.typed)
     if options.layout:
         outputs[options.layout] = generate_layout(rules, modules)
+    if options.typing:
+        outputs[options.typing[1]] = generate_typing(typing, options.typing[0])
     for name, content in outputs.items():
         path = os.path.join(options.out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_if_changed(path, content)
     if options.json:
-        write_if_changed(options.json, generate_json(modules, options.columns))
+        write_if_changed(options.json, generate_json(modules, options.columns, typing))
     return 0
 
 

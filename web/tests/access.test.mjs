@@ -8,33 +8,17 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
 
-import {
-  asEngineCan,
-  ENGINE,
-  enterLine,
-  fitted,
-  gameTexts,
-  isFocused,
-  letters,
-  playToMenu,
-  recordTranscript,
-  settle,
-  state,
-  TALL,
-  transcriptOf,
-  withEngine,
-  withGame,
-} from './harness/index.mjs';
+import * as harness from './harness/index.mjs';
 
-const { TITLE_SCREEN } = gameTexts().texts;
+const { TITLE_SCREEN } = harness.gameTexts().texts;
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-withEngine();
+harness.withEngine();
 
 // axe-core's violations on the page as it is, each with the elements it
 // found them on.
 async function violations(page) {
-  await fitted(page);
+  await harness.fitted(page);
   if (!(await page.evaluate(() => window.axe !== undefined))) {
     await page.runScript(AXE);
   }
@@ -46,12 +30,12 @@ async function violations(page) {
 
 const points = [
   ['the title', async () => {}],
-  ['the menu', playToMenu],
+  ['the menu', harness.playToMenu],
   [
     'the end',
     async (page) => {
-      await enterLine(page, '3');
-      assert.equal((await enterLine(page)).state, 'over');
+      await harness.enterLine(page, '3');
+      assert.equal((await harness.enterLine(page)).state, 'over');
     },
   ],
 ];
@@ -60,9 +44,9 @@ for (const [size, options] of [
   ['desktop', { viewport: { width: 1280, height: 720 } }],
   ['phone', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }],
 ]) {
-  const { options: met, note } = asEngineCan(options);
+  const { options: met, note } = harness.asEngineCan(options);
   test(`axe finds no violation at the title, the menu and the end, ${size}${note}`, (t) =>
-    withGame(t, met, async (page) => {
+    harness.withGame(t, met, async (page) => {
       for (const [point, reach] of points) {
         await reach(page);
         assert.deepEqual(await violations(page), [], `at ${point}`);
@@ -84,7 +68,7 @@ function noteSpoken() {
 }
 
 test("the terminal's own words are the page's language, Japanese, and so is the notice of more text than is read out", (t) =>
-  withGame(t, {}, async (page) => {
+  harness.withGame(t, {}, async (page) => {
     const words = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       label: document.querySelector('.xterm-helper-textarea').getAttribute('aria-label'),
@@ -94,9 +78,9 @@ test("the terminal's own words are the page's language, Japanese, and so is the 
     // More output at once than is read out (the rest of the run, at Ctrl-D):
     // the notice says so, in Japanese, once.
     await page.evaluate(noteSpoken);
-    const before = await state(page);
+    const before = await harness.state(page);
     await page.press('Control+D');
-    await settle(page, before);
+    await harness.settle(page, before);
     const spoken = (await page.evaluate(() => window.spoken)).map(({ text }) => text).join('');
     const notice = spoken.match(/[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}ー、。]+。$/u);
     assert.ok(notice !== null && spoken.indexOf(notice[0]) === spoken.length - notice[0].length, `spoken: …${spoken.slice(-80)}`);
@@ -104,22 +88,22 @@ test("the terminal's own words are the page's language, Japanese, and so is the 
   }));
 
 test("each text the game shows reaches the page's live region as it is painted, once, and no other region reads it", (t) =>
-  withGame(t, { viewport: TALL, init: [[recordTranscript]] }, async (page) => {
+  harness.withGame(t, { viewport: harness.TALL, init: [[harness.recordTranscript]] }, async (page) => {
     await page.evaluate(noteSpoken);
     const lags = [];
     for (let step = 0; step < 3; ++step) {
-      const read = (await transcriptOf(page)).length;
+      const read = (await harness.transcriptOf(page)).length;
       const pressed = await page.evaluate(() => performance.now());
-      await enterLine(page);
+      await harness.enterLine(page);
       // By the time the page says the game waits (two frames after it
       // painted the text), the live region has the text, and only it.
-      const shownText = (await transcriptOf(page)).slice(read + 1);
+      const shownText = (await harness.transcriptOf(page)).slice(read + 1);
       const { spoken, painted } = await page.evaluate(() => ({ spoken: window.spoken, painted: window.painted }));
-      assert.deepEqual(spoken.map(({ text }) => letters(text)), [letters(shownText)], `step ${step}`);
+      assert.deepEqual(spoken.map(({ text }) => harness.letters(text)), [harness.letters(shownText)], `step ${step}`);
       lags.push({ spoken: spoken[0].at - pressed, painted: painted - pressed });
       await page.evaluate(() => (window.spoken = []));
     }
-    console.log(`web page live region in ${ENGINE}: ${lags.map(({ spoken, painted }) => `${spoken.toFixed(0)} ms (painted ${painted.toFixed(0)} ms)`).join(', ')} after Enter`);
+    console.log(`web page live region in ${harness.ENGINE}: ${lags.map(({ spoken, painted }) => `${spoken.toFixed(0)} ms (painted ${painted.toFixed(0)} ms)`).join(', ')} after Enter`);
     const regions = await page.evaluate(() =>
       Array.from(document.querySelectorAll('[aria-live], [role="status"], [role="log"], [role="alert"]'))
         .filter((region) => !region.closest('[aria-hidden="true"]'))
@@ -133,29 +117,29 @@ for (const [size, options, next] of [
   ['desktop', { viewport: { width: 1280, height: 720 } }, '#notices summary'],
   ['phone', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }, '#keys button'],
 ]) {
-  const { options: met, note } = asEngineCan(options);
+  const { options: met, note } = harness.asEngineCan(options);
   const expected = met.touch || !options.touch ? next : '#notices summary';
   test(`Tab leaves the terminal for ${expected === next ? next : `${expected} (no keys shown without touch)`}, and Shift+Tab comes back; the game reads no Tab, and the terminal shows its focus, ${size}${note}`, (t) =>
-    withGame(t, { ...met, init: [[recordTranscript]] }, async (page) => {
+    harness.withGame(t, { ...met, init: [[harness.recordTranscript]] }, async (page) => {
       const outline = () => {
         const style = getComputedStyle(document.getElementById('terminal'));
         return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
       };
-      assert.ok(await isFocused(page, '.xterm-helper-textarea'));
+      assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
       assert.ok(await page.evaluate(outline), 'the focus outline');
       await page.press('Tab');
-      assert.ok(await isFocused(page, expected), `the focus on ${expected}`);
+      assert.ok(await harness.isFocused(page, expected), `the focus on ${expected}`);
       assert.ok(!(await page.evaluate(outline)), 'no focus outline on the terminal');
       await page.press('Shift+Tab');
-      assert.ok(await isFocused(page, '.xterm-helper-textarea'));
-      await enterLine(page);
-      const transcript = await transcriptOf(page);
+      assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
+      await harness.enterLine(page);
+      const transcript = await harness.transcriptOf(page);
       assert.ok(transcript.startsWith(TITLE_SCREEN + '\n'), 'the line read is empty: no Tab in it');
     }));
 }
 
 test('the end of a run is announced by a live region that was there, empty, all along and receives its text', (t) =>
-  withGame(t, {}, async (page) => {
+  harness.withGame(t, {}, async (page) => {
     const region = () => {
       const element = document.getElementById('run-over');
       element.dataset.seen ??= String(Date.now());
@@ -168,9 +152,9 @@ test('the end of a run is announced by a live region that was there, empty, all 
     };
     const during = await page.evaluate(region);
     assert.deepEqual({ ...during, seen: undefined }, { role: 'status', shown: true, text: '', seen: undefined });
-    const before = await state(page);
+    const before = await harness.state(page);
     await page.press('Control+D');
-    assert.equal((await settle(page, before)).state, 'over');
+    assert.equal((await harness.settle(page, before)).state, 'over');
     const over = await page.evaluate(region);
     assert.equal(over.seen, during.seen, 'the same region');
     assert.ok(over.shown);

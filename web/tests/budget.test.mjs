@@ -8,17 +8,17 @@ import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { BUILT_PAGE, enterLine, ENGINE, firstWait, openGame, standardRun, withEngine, withGame } from './harness/index.mjs';
+import * as harness from './harness/index.mjs';
 
 const MOST_BYTES = 1024 * 1024;
 
-withEngine();
+harness.withEngine();
 
 test('the page is one file of at most 1 MiB', () => {
-  const bytes = statSync(BUILT_PAGE).size;
+  const bytes = statSync(harness.BUILT_PAGE).size;
   console.log(`web page size: ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB, limit ${MOST_BYTES / 1024} KiB)`);
   assert.ok(bytes <= MOST_BYTES);
-  const html = readFileSync(BUILT_PAGE, 'utf8');
+  const html = readFileSync(harness.BUILT_PAGE, 'utf8');
   assert.doesNotMatch(html, /<(script|link|img|iframe)\b[^>]*\b(src|href)="(?!data:)/i, 'nothing is loaded from another file');
 });
 
@@ -35,9 +35,9 @@ test('while the game waits for a key, nothing is scheduled: the wait is no loop'
       };
     }
   };
-  const game = await openGame(BUILT_PAGE, { init: [[count]] });
+  const game = await harness.openGame(harness.BUILT_PAGE, { init: [[count]] });
   try {
-    await firstWait(game.page);
+    await harness.firstWait(game.page);
     // Counted inside the page, from one script: a driver may schedule a
     // timer of its own for each script it runs there (WebKit's does).
     const during = await game.page.evaluate(async () => {
@@ -45,7 +45,7 @@ test('while the game waits for a key, nothing is scheduled: the wait is no loop'
       await new Promise((second) => window.unnotedTimeout(second, 1000));
       return window.scheduled.slice(from);
     });
-    console.log(`web page while waiting 1 s in ${ENGINE}: ${during.length} timers, frames or messages scheduled`);
+    console.log(`web page while waiting 1 s in ${harness.ENGINE}: ${during.length} timers, frames or messages scheduled`);
     assert.deepEqual(during, []);
   } finally {
     await game.close();
@@ -73,7 +73,7 @@ function policyAndHashes() {
 }
 
 test("the page's policy: nothing loaded, its own scripts and styles by their hashes, WebAssembly from its own bytes; a whole run keeps to it, and a script of another's does not run", (t) =>
-  withGame(t, {}, async (page) => {
+  harness.withGame(t, {}, async (page) => {
     const [policy, scripts, styles] = await page.evaluate(policyAndHashes);
     const directives = Object.fromEntries(policy.split(/\s*;\s*/).map((directive) => {
       const [name, ...sources] = directive.split(/\s+/);
@@ -87,8 +87,8 @@ test("the page's policy: nothing loaded, its own scripts and styles by their has
       assert.ok(directives['style-src'].includes(style), `the hash of a style of the page, ${style}`);
     }
     assert.ok(!policy.includes("'unsafe-eval'") && !/style-src [^;]*'unsafe-inline'/.test(policy), policy);
-    for (const line of standardRun()) {
-      await enterLine(page, line);
+    for (const line of harness.standardRun()) {
+      await harness.enterLine(page, line);
     }
     // (closeChecked, after this, finds no breach.) One that is not the page's:
     await page.evaluate(() => {
@@ -104,7 +104,7 @@ test("the page's policy: nothing loaded, its own scripts and styles by their has
     assert.match(breaches[0], /^policy violation: script-src/);
     // The engine says so in its console too, where its driver hears it
     // (not WebKit's): that is no fault of the page's.
-    if (ENGINE !== 'webkit') {
+    if (harness.ENGINE !== 'webkit') {
       const blocked = (fault) => /inline script/i.test(fault);
       for (let waited = 0; !page.faults.some(blocked) && waited < 5000; waited += 50) {
         await new Promise((resolve) => setTimeout(resolve, 50));

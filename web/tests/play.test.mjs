@@ -5,32 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import {
-  cellsOf,
-  centreOf,
-  compose,
-  enterLine,
-  firstWait,
-  gameTexts,
-  isFocused,
-  isHidden,
-  letters,
-  menuScreens,
-  paste,
-  playToMenu,
-  recordTranscript,
-  screenOf,
-  screenText,
-  settle,
-  shown,
-  standardRun,
-  state,
-  TALL,
-  transcriptOf,
-  untilRowsChange,
-  withEngine,
-  withGame,
-} from './harness/index.mjs';
+import * as harness from './harness/index.mjs';
 
 const {
   columns: COLUMNS,
@@ -44,12 +19,12 @@ const {
     ANSWER_NOT_IMPLEMENTED,
     END_NOTICE,
   },
-} = gameTexts();
-const { menu: MENU, toMenu: TO_MENU } = menuScreens();
-const STANDARD_RUN = standardRun();
+} = harness.gameTexts();
+const { menu: MENU, toMenu: TO_MENU } = harness.menuScreens();
+const STANDARD_RUN = harness.standardRun();
 
 
-withEngine();
+harness.withEngine();
 
 // What the line under the terminal says, its button's name included.
 function runOverText(page) {
@@ -59,22 +34,22 @@ function runOverText(page) {
 // Types keys and waits until the terminal has echoed them and painted the
 // echo, so that a wait they ended would show.
 async function typeAndWaitForEcho(page, text) {
-  await untilRowsChange(page, () => page.type(text));
+  await harness.untilRowsChange(page, () => page.type(text));
   await page.evaluate(() => new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted))));
 }
 
 test('the title screen shows on load, each Enter shows one more page, and the one after the last page the menu', (t) =>
-  withGame(t, { viewport: TALL }, async (page) => {
-    assert.ok(await isFocused(page, '.xterm-helper-textarea'), 'the terminal has the keyboard from the start');
+  harness.withGame(t, { viewport: harness.TALL }, async (page) => {
+    assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'), 'the terminal has the keyboard from the start');
     let expected = TITLE_SCREEN;
-    assert.equal(await screenText(page), shown(expected));
+    assert.equal(await harness.screenText(page), harness.shown(expected));
     for (const text of PROLOGUE_PAGES) {
-      await enterLine(page);
+      await harness.enterLine(page);
       expected += '\n' + text;
-      assert.equal(await screenText(page), shown(expected));
+      assert.equal(await harness.screenText(page), harness.shown(expected));
     }
-    assert.equal((await enterLine(page)).state, 'waiting');
-    assert.equal(await screenText(page), shown(TO_MENU));
+    assert.equal((await harness.enterLine(page)).state, 'waiting');
+    assert.equal(await harness.screenText(page), harness.shown(TO_MENU));
   }));
 
 // Waits until "play again" is ready for a key (no longer aria-disabled).
@@ -108,46 +83,46 @@ const endings = [
 ];
 
 test('4 is not implemented, 3 is answered with the end notice, the last Enter ends the run and keeps its end however it is pressed, and Enter pressed afresh plays again', (t) =>
-  withGame(t, { viewport: TALL }, async (page) => {
-    await playToMenu(page);
-    await enterLine(page, '4');
+  harness.withGame(t, { viewport: harness.TALL }, async (page) => {
+    await harness.playToMenu(page);
+    await harness.enterLine(page, '4');
     let expected = TO_MENU + '4\n' + ANSWER_NOT_IMPLEMENTED + MENU;
-    assert.equal(await screenText(page), shown(expected));
-    assert.equal((await enterLine(page, '3')).state, 'waiting');
+    assert.equal(await harness.screenText(page), harness.shown(expected));
+    assert.equal((await harness.enterLine(page, '3')).state, 'waiting');
     expected += '3\n' + ANSWER_REST + END_NOTICE;
     for (const { name, end } of endings) {
-      assert.equal(await screenText(page), shown(expected), name);
-      assert.ok(await isHidden(page, '#run-over'));
+      assert.equal(await harness.screenText(page), harness.shown(expected), name);
+      assert.ok(await harness.isHidden(page, '#run-over'));
 
       await end(page);
       await page.waitFor(() => document.body.dataset.state === 'over', null, 5000);
-      assert.ok(await isFocused(page, '#play-again'));
+      assert.ok(await harness.isFocused(page, '#play-again'));
       // Once the offer is ready, the end is still there: no stray Enter
       // started a run.
       await playAgainReady(page);
-      assert.equal((await state(page)).state, 'over', name);
-      assert.equal(await screenText(page), shown(expected), name);
+      assert.equal((await harness.state(page)).state, 'over', name);
+      assert.equal(await harness.screenText(page), harness.shown(expected), name);
       assert.equal(await runOverText(page), 'ゲームは終了しました。 タイトル画面からもう一度遊ぶ');
 
       await page.press('Enter');
-      await firstWait(page);
-      assert.equal(await screenText(page), shown(TITLE_SCREEN), name);
-      assert.ok(await isHidden(page, '#run-over'));
-      assert.ok(await isFocused(page, '.xterm-helper-textarea'));
+      await harness.firstWait(page);
+      assert.equal(await harness.screenText(page), harness.shown(TITLE_SCREEN), name);
+      assert.ok(await harness.isHidden(page, '#run-over'));
+      assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
       // To the last wait again, the lines pasted at once: their echo first.
       const lines = '\n'.repeat(1 + PROLOGUE_PAGES.length) + '3\n';
-      const before = await state(page);
-      await paste(page, lines);
-      await settle(page, before);
+      const before = await harness.state(page);
+      await harness.paste(page, lines);
+      await harness.settle(page, before);
       expected = [TITLE_SCREEN, lines, ...PROLOGUE_PAGES, SEPARATOR_LINE, MENU, ANSWER_REST, END_NOTICE].join('');
     }
   }));
 
 test('"1 9" on one line at the menu ends both closing waits, as on a terminal', (t) =>
-  withGame(t, { viewport: TALL }, async (page) => {
-    await playToMenu(page);
-    assert.equal((await enterLine(page, '1 9')).state, 'over');
-    assert.equal(await screenText(page), shown(TO_MENU + '1 9\n' + ANSWER_EXPLORE + END_NOTICE));
+  harness.withGame(t, { viewport: harness.TALL }, async (page) => {
+    await harness.playToMenu(page);
+    assert.equal((await harness.enterLine(page, '1 9')).state, 'over');
+    assert.equal(await harness.screenText(page), harness.shown(TO_MENU + '1 9\n' + ANSWER_EXPLORE + END_NOTICE));
   }));
 
 // Each case starts at the title screen and ends with the screen it leaves.
@@ -156,30 +131,30 @@ const typingCases = [
   {
     name: 'a typed key alone ends no wait: the line goes to the game with its Enter',
     async keys(page) {
-      const before = await state(page);
+      const before = await harness.state(page);
       await typeAndWaitForEcho(page, 'a');
-      assert.deepEqual(await state(page), before, 'a typed key alone ends no wait');
+      assert.deepEqual(await harness.state(page), before, 'a typed key alone ends no wait');
       await page.press('Enter');
-      await settle(page, before);
+      await harness.settle(page, before);
     },
     screen: TITLE_SCREEN + 'a\n' + PROLOGUE_PAGES[0] + PROLOGUE_PAGES[1],
   },
   {
     name: 'Backspace takes back a half-width or a full-width character',
     async keys(page) {
-      await playToMenu(page);
+      await harness.playToMenu(page);
       await page.type('5');
       await page.press('Backspace');
-      await compose(page, 'あ');
+      await harness.compose(page, 'あ');
       await page.press('Backspace');
-      await enterLine(page, '3');
+      await harness.enterLine(page, '3');
     },
     screen: TO_MENU + '3\n' + ANSWER_REST + END_NOTICE,
   },
   {
     name: 'Backspace across a line that wrapped, also past the cell a wide character left empty, leaves the screen as the line now is',
     async keys(page) {
-      await playToMenu(page);
+      await harness.playToMenu(page);
       const erase = async (count) => {
         for (let key = 0; key < count; ++key) {
           await page.press('Backspace');
@@ -188,18 +163,18 @@ const typingCases = [
       const line = 'x'.repeat(COLUMNS - 1);
       // Two characters onto the next row, and back across the wrap.
       await page.type(line + 'xyz');
-      assert.equal(await screenOf(page, TO_MENU + line + 'xyz'), shown(TO_MENU + line + 'xyz'));
+      assert.equal(await harness.screenOf(page, TO_MENU + line + 'xyz'), harness.shown(TO_MENU + line + 'xyz'));
       await erase(3);
-      assert.equal(await screenOf(page, TO_MENU + line), shown(TO_MENU + line));
+      assert.equal(await harness.screenOf(page, TO_MENU + line), harness.shown(TO_MENU + line));
       // A wide character in the last cell goes on to the next row and
       // leaves that cell empty; taking it and one more back crosses it.
-      await compose(page, 'ああ');
-      assert.equal(await screenOf(page, TO_MENU + line + 'ああ'), shown(TO_MENU + line + 'ああ'));
+      await harness.compose(page, 'ああ');
+      assert.equal(await harness.screenOf(page, TO_MENU + line + 'ああ'), harness.shown(TO_MENU + line + 'ああ'));
       await erase(3);
-      assert.equal(await screenOf(page, TO_MENU + line.slice(1)), shown(TO_MENU + line.slice(1)));
+      assert.equal(await harness.screenOf(page, TO_MENU + line.slice(1)), harness.shown(TO_MENU + line.slice(1)));
       // What is left on the screen is the line the game gets.
       await erase(COLUMNS);
-      await enterLine(page, '3');
+      await harness.enterLine(page, '3');
     },
     screen: TO_MENU + '3\n' + ANSWER_REST + END_NOTICE,
   },
@@ -223,10 +198,10 @@ const typingCases = [
       assert.deepEqual(await page.evaluate(() => window.copied), [TITLE_SCREEN.split('\n')[0]]);
       // A click takes the selection away; Ctrl-C then copies nothing and
       // types nothing: the Enter after it turns the page as ever.
-      const { x, y } = await centreOf(page, '.xterm-screen');
+      const { x, y } = await harness.centreOf(page, '.xterm-screen');
       await page.click(x, y);
       await page.press('Control+C');
-      await enterLine(page);
+      await harness.enterLine(page);
       assert.ok((await page.evaluate(() => window.copied)).slice(1).every((text) => text === ''));
     },
     screen: TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0],
@@ -234,9 +209,9 @@ const typingCases = [
   {
     name: 'Ctrl-D on an empty line ends the input, and the game runs to its end',
     async keys(page) {
-      const before = await state(page);
+      const before = await harness.state(page);
       await page.press('Control+D');
-      assert.equal((await settle(page, before)).state, 'over');
+      assert.equal((await harness.settle(page, before)).state, 'over');
     },
     screen: [TITLE_SCREEN, ...PROLOGUE_PAGES, SEPARATOR_LINE, MENU, END_NOTICE].join(''),
   },
@@ -244,23 +219,23 @@ const typingCases = [
 
 for (const { name, keys, screen } of typingCases) {
   test(`typing as on a terminal: ${name}`, (t) =>
-    withGame(t, { viewport: TALL }, async (page) => {
+    harness.withGame(t, { viewport: harness.TALL }, async (page) => {
       await keys(page);
-      assert.equal(await screenText(page), shown(screen));
+      assert.equal(await harness.screenText(page), harness.shown(screen));
     }));
 }
 
 test('a whole run at 40 columns: each line the game writes, laid out for them, is one row of the terminal, full-width characters two cells each', (t) =>
-  withGame(t, { viewport: { width: 450, height: 4000 }, init: [[recordTranscript]] }, async (page) => {
+  harness.withGame(t, { viewport: { width: 450, height: 4000 }, init: [[harness.recordTranscript]] }, async (page) => {
     assert.equal(await page.evaluate(() => screenGeometry(document.getElementById('screen-box')).columns), 40);
     for (const line of STANDARD_RUN) {
-      await enterLine(page, line);
-      const transcript = await transcriptOf(page);
+      await harness.enterLine(page, line);
+      const transcript = await harness.transcriptOf(page);
       // The whole run fits on the screen, row for row.
-      assert.equal(await screenText(page), shown(transcript, Infinity), `after "${line}"`);
+      assert.equal(await harness.screenText(page), harness.shown(transcript, Infinity), `after "${line}"`);
     }
-    const transcript = await transcriptOf(page);
-    assert.equal(letters(transcript), letters([TO_MENU, '3\n', ANSWER_REST, END_NOTICE].join('')), 'no text lost');
+    const transcript = await harness.transcriptOf(page);
+    assert.equal(harness.letters(transcript), harness.letters([TO_MENU, '3\n', ANSWER_REST, END_NOTICE].join('')), 'no text lost');
     // Each row as wide as its cells: a full-width character two.
     const rows = await page.evaluate(() =>
       Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => {
@@ -271,13 +246,13 @@ test('a whole run at 40 columns: each line the game writes, laid out for them, i
     );
     const cellWidth = await page.evaluate(() => screenGeometry(document.getElementById('screen-box')).cellWidth);
     for (const row of rows) {
-      assert.ok(cellsOf(row.text) <= 40, `"${row.text}" in 40 columns`);
-      assert.ok(Math.abs(row.width - cellsOf(row.text) * cellWidth) < 1, `"${row.text}": ${row.width} px for ${cellsOf(row.text)} cells of ${cellWidth} px`);
+      assert.ok(harness.cellsOf(row.text) <= 40, `"${row.text}" in 40 columns`);
+      assert.ok(Math.abs(row.width - harness.cellsOf(row.text) * cellWidth) < 1, `"${row.text}": ${row.width} px for ${harness.cellsOf(row.text)} cells of ${cellWidth} px`);
     }
   }));
 
 test('a click anywhere on the page gives the keyboard back to the terminal', (t) =>
-  withGame(t, { viewport: TALL }, async (page) => {
+  harness.withGame(t, { viewport: harness.TALL }, async (page) => {
     await page.evaluate(() => document.activeElement.blur());
     // On the footer's text, not on its control.
     const footer = await page.evaluate(() => {
@@ -285,7 +260,7 @@ test('a click anywhere on the page gives the keyboard back to the terminal', (t)
       return { x: left + 20, y: top + 10 };
     });
     await page.click(footer.x, footer.y);
-    assert.ok(await isFocused(page, '.xterm-helper-textarea'));
-    await enterLine(page);
-    assert.equal(await screenText(page), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
+    assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
+    await harness.enterLine(page);
+    assert.equal(await harness.screenText(page), harness.shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));
   }));

@@ -10,31 +10,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import {
-  asEngineCan,
-  cellsOf,
-  enterLine,
-  fitted,
-  gameTexts,
-  letters,
-  playToMenu,
-  readPng,
-  recordTranscript,
-  screenText,
-  shown,
-  settle,
-  skipUnless,
-  state,
-  transcriptOf,
-  untilRowsChange,
-  withEngine,
-  withGame,
-} from './harness/index.mjs';
+import * as harness from './harness/index.mjs';
 
 const {
   columns: COLUMNS,
   texts: { TITLE_SCREEN, MENU_OPTIONS },
-} = gameTexts();
+} = harness.gameTexts();
 // The least text size, in CSS pixels, wherever it leaves the least
 // columns; the least columns; and how much larger zoom makes the text at
 // least: at 200 %, 1.8 times its size at 100 %.
@@ -42,7 +23,7 @@ const LEAST_FONT = 16;
 const LEAST_COLUMNS = 40;
 const LEAST_ZOOMED = 0.9;
 
-withEngine();
+harness.withEngine();
 
 // Where everything is, in CSS pixels of the viewport.
 function layout() {
@@ -93,13 +74,13 @@ for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
   // has two device pixels to a CSS pixel; where the engine has no touch, the
   // same size is a window.
   const viewport = { width: width / zoom, height: height / zoom };
-  const { options, note } = asEngineCan({ viewport, touch, scale: touch ? 2 : zoom, init: [[recordTranscript]] });
+  const { options, note } = harness.asEngineCan({ viewport, touch, scale: touch ? 2 : zoom, init: [[harness.recordTranscript]] });
   const withTouch = options.touch;
   const name = `${width}×${height}${zoom === 1 ? '' : ` at ${zoom * 100} %`}${withTouch ? ' with touch' : ''}${zoom === 1 ? note : ''}`;
-  test(`${name}: text of ${LEAST_FONT} px or more in ${LEAST_COLUMNS} to ${COLUMNS} columns, the menu screen laid out for them, every row whole inside the terminal, and nothing scrolls sideways`, zoom === 1 ? {} : skipUnless('scale'), (t) =>
-    withGame(t, options, async (page) => {
-      await playToMenu(page);
-      await fitted(page);
+  test(`${name}: text of ${LEAST_FONT} px or more in ${LEAST_COLUMNS} to ${COLUMNS} columns, the menu screen laid out for them, every row whole inside the terminal, and nothing scrolls sideways`, zoom === 1 ? {} : harness.skipUnless('scale'), (t) =>
+    harness.withGame(t, options, async (page) => {
+      await harness.playToMenu(page);
+      await harness.fitted(page);
       const seen = await page.evaluate(layout);
       assert.ok(seen.pageWidth <= seen.viewport.width, `the page is ${seen.pageWidth} px wide in ${seen.viewport.width}`);
       assert.ok(!seen.terminalScrollsSideways, 'the terminal does not scroll sideways');
@@ -108,9 +89,9 @@ for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
       assert.ok(columns >= LEAST_COLUMNS && columns <= COLUMNS, `${columns} columns`);
       // The game laid its texts out for the columns: each of its lines is a
       // row of the screen, none wrapped.
-      const transcript = shown(await transcriptOf(page), Infinity);
+      const transcript = harness.shown(await harness.transcriptOf(page), Infinity);
       const screen = seen.rows.map((row) => row.text).join('\n');
-      assert.ok(transcript.endsWith(await screenText(page)), `the screen:\n${screen}`);
+      assert.ok(transcript.endsWith(await harness.screenText(page)), `the screen:\n${screen}`);
       assert.ok(seen.rows.some((row) => MENU_OPTIONS.startsWith(row.text.split('　')[0])), 'the menu is on the screen');
       const visible = {
         left: Math.max(0, seen.terminal.left),
@@ -152,11 +133,11 @@ for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
 // Zoom enlarges the text: on the screen (in device pixels) it is at 200 %
 // at least 1.8 times its size at 100 %, and at 400 % (a window as narrow,
 // in CSS pixels, as a phone's) larger still.
-test('zoom enlarges the text: at 200 % at least 1.8 times its size at 100 %, at 400 % larger still', skipUnless('scale'), async (t) => {
+test('zoom enlarges the text: at 200 % at least 1.8 times its size at 100 %, at 400 % larger still', harness.skipUnless('scale'), async (t) => {
   const sizes = [];
   for (const zoom of [1, 2, 4]) {
-    const played = await withGame(t, { viewport: { width: 1280 / zoom, height: 720 / zoom }, scale: zoom }, async (page) => {
-      await fitted(page);
+    const played = await harness.withGame(t, { viewport: { width: 1280 / zoom, height: 720 / zoom }, scale: zoom }, async (page) => {
+      await harness.fitted(page);
       const { fontSize } = await page.evaluate(layout);
       sizes.push(fontSize * zoom);
     });
@@ -214,9 +195,9 @@ for (const [size, options] of [
   ['390×844 with touch', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }],
   ['320×640 with touch', { viewport: { width: 320, height: 640 }, touch: true, scale: 2 }],
 ]) {
-  const { options: met, note } = asEngineCan({ ...options, init: [[noteFirstFrame]] });
+  const { options: met, note } = harness.asEngineCan({ ...options, init: [[noteFirstFrame]] });
   test(`${size}${note}: the first frame shows the title screen where the terminal then shows it, in the same size, read once`, (t) =>
-    withGame(t, met, async (page) => {
+    harness.withGame(t, met, async (page) => {
       const first = await page.evaluate(() => window.firstFrame);
       assert.equal(first.terminal, false, 'the first frame is painted before the terminal is made');
       assert.deepEqual(first.rows.map((row) => row.text), TITLE_SCREEN.split('\n').filter((line) => line !== ''));
@@ -238,7 +219,7 @@ for (const [size, options] of [
     }));
 }
 
-const phone = asEngineCan({ viewport: { width: 390, height: 844 }, touch: true, scale: 2, init: [[recordTranscript]] });
+const phone = harness.asEngineCan({ viewport: { width: 390, height: 844 }, touch: true, scale: 2, init: [[harness.recordTranscript]] });
 const UPRIGHT = { width: 390, height: 844 };
 const SIDEWAYS = { width: 844, height: 390 };
 
@@ -247,18 +228,18 @@ const SIDEWAYS = { width: 844, height: 390 };
 async function turned(page, size) {
   await page.resize(size);
   await page.waitFor((wanted) => innerWidth === wanted, size.width, 5000);
-  await fitted(page);
-  return screenText(page);
+  await harness.fitted(page);
+  return harness.screenText(page);
 }
 
 const columnsNow = (page) => page.evaluate(() => screenGeometry(document.getElementById('screen-box')).columns);
 
 test(`turning a phone while a line is typed keeps every line and the line being typed${phone.note}`, (t) =>
-  withGame(t, phone.options, async (page) => {
-    await playToMenu(page);
-    await untilRowsChange(page, () => page.type('12'));
-    await fitted(page);
-    const upright = await screenText(page);
+  harness.withGame(t, phone.options, async (page) => {
+    await harness.playToMenu(page);
+    await harness.untilRowsChange(page, () => page.type('12'));
+    await harness.fitted(page);
+    const upright = await harness.screenText(page);
     assert.ok(upright.endsWith('\n12'), 'the typed line is on the screen');
 
     const sideways = await turned(page, SIDEWAYS);
@@ -270,32 +251,32 @@ test(`turning a phone while a line is typed keeps every line and the line being 
     // The line is still the line editor's: Backspace takes back the 2, and
     // Enter hands over the 1.
     await page.press('Backspace');
-    const before = await state(page);
+    const before = await harness.state(page);
     await page.press('Enter');
-    await settle(page, before);
-    assert.ok((await screenText(page)).includes('\n1\n'));
+    await harness.settle(page, before);
+    assert.ok((await harness.screenText(page)).includes('\n1\n'));
   }));
 
 test(`turning a phone lays the next text out for the new width, and what is on the screen stays whole, wrapped anew where it no longer fits${phone.note}`, (t) =>
-  withGame(t, phone.options, async (page) => {
-    await playToMenu(page);
+  harness.withGame(t, phone.options, async (page) => {
+    await harness.playToMenu(page);
     const uprightColumns = await columnsNow(page);
     for (const size of [SIDEWAYS, UPRIGHT]) {
       const screen = await turned(page, size);
       const columns = await columnsNow(page);
-      const transcript = await transcriptOf(page);
-      assert.ok(letters(transcript).endsWith(letters(screen)), `nothing lost:\n${screen}`);
+      const transcript = await harness.transcriptOf(page);
+      assert.ok(harness.letters(transcript).endsWith(harness.letters(screen)), `nothing lost:\n${screen}`);
       for (const row of screen.split('\n')) {
-        assert.ok(cellsOf(row) <= columns, `"${row}" in ${columns} columns`);
+        assert.ok(harness.cellsOf(row) <= columns, `"${row}" in ${columns} columns`);
       }
       // The answer and the menu again, laid out for the terminal as it is
       // now: each line a row, as wide as the new width allows.
-      await enterLine(page, '4');
-      const next = shown((await transcriptOf(page)).slice(transcript.length + '4\n'.length), Infinity);
-      const now = await screenText(page);
+      await harness.enterLine(page, '4');
+      const next = harness.shown((await harness.transcriptOf(page)).slice(transcript.length + '4\n'.length), Infinity);
+      const now = await harness.screenText(page);
       // (Sideways, the screen holds only its last rows.)
       assert.ok(now.endsWith(next) || (next.endsWith(now) && now.includes(next.split('\n').at(-1))), `the next text:\n${next}\nthe screen:\n${now}`);
-      const widest = Math.max(...next.split('\n').map(cellsOf));
+      const widest = Math.max(...next.split('\n').map(harness.cellsOf));
       assert.ok(widest <= columns && (size === UPRIGHT || widest > uprightColumns), `the next text ${widest} columns wide in ${columns}`);
     }
   }));
@@ -308,7 +289,7 @@ async function terminalPixels(page, folder, name) {
   });
   const path = join(folder, `${name}.png`);
   await page.screenshot(path);
-  const png = readPng(path);
+  const png = harness.readPng(path);
   const colours = new Map();
   const scale = png.width / (await page.evaluate(() => innerWidth));
   for (let y = Math.ceil(grid.top * scale); y < Math.floor((grid.top + grid.height) * scale); ++y) {
@@ -330,8 +311,8 @@ function systemColour(name) {
   return colour;
 }
 
-test('with forced colours, exactly one layer of text shows, in the system colours: at the title, page 3 and the end', skipUnless('forcedColors'), (t) =>
-  withGame(t, { viewport: { width: 1000, height: 700 }, forcedColors: true }, async (page) => {
+test('with forced colours, exactly one layer of text shows, in the system colours: at the title, page 3 and the end', harness.skipUnless('forcedColors'), (t) =>
+  harness.withGame(t, { viewport: { width: 1000, height: 700 }, forcedColors: true }, async (page) => {
     const folder = mkdtempSync(join(tmpdir(), 'varneshika-colours-'));
     try {
       assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches));
@@ -339,11 +320,11 @@ test('with forced colours, exactly one layer of text shows, in the system colour
       const canvas = await page.evaluate(systemColour, 'Canvas');
       const points = [
         ['the title', async () => {}],
-        ['page 3', async () => enterLine(page).then(() => enterLine(page)).then(() => enterLine(page))],
+        ['page 3', async () => harness.enterLine(page).then(() => harness.enterLine(page)).then(() => harness.enterLine(page))],
         ['the end', async () => {
-          const before = await state(page);
+          const before = await harness.state(page);
           await page.press('Control+D');
-          await settle(page, before);
+          await harness.settle(page, before);
         }],
       ];
       for (const [point, reach] of points) {
@@ -367,7 +348,7 @@ for (const viewport of [
   { width: 320, height: 640 },
 ]) {
   test(`without JavaScript (${viewport.width}×${viewport.height}), the page shows the title screen at the top and says the game needs JavaScript`, (t) =>
-    withGame(t, { viewport, javaScript: false }, async (page) => {
+    harness.withGame(t, { viewport, javaScript: false }, async (page) => {
       const seen = await page.evaluate(() => {
         const title = document.getElementById('title-screen');
         const { top, left, right, height } = title?.getBoundingClientRect() ?? {};
@@ -399,7 +380,7 @@ function withoutWebAssembly() {
 }
 
 test('without WebAssembly, the title screen stays, with a line in Japanese that says the game cannot run and what to try', (t) =>
-  withGame(t, { starts: false, init: [[withoutWebAssembly]] }, async (page) => {
+  harness.withGame(t, { starts: false, init: [[withoutWebAssembly]] }, async (page) => {
     await page.waitFor(() => document.getElementById('run-over').textContent !== '', null, 5000);
     const seen = await page.evaluate(() => ({
       title: document.getElementById('title-screen').textContent,
@@ -417,7 +398,7 @@ test('without WebAssembly, the title screen stays, with a line in Japanese that 
   }));
 
 test('the page names itself to search engines and tabs, with no request: a description, a theme colour and an icon of its own', (t) =>
-  withGame(t, {}, async (page) => {
+  harness.withGame(t, {}, async (page) => {
     const head = await page.evaluate(() => ({
       description: document.querySelector('meta[name="description"]')?.content,
       theme: document.querySelector('meta[name="theme-color"]')?.content,

@@ -6,45 +6,22 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import {
-  centreOf,
-  enterLine,
-  fitted,
-  gameTexts,
-  insertLine,
-  isFocused,
-  letters,
-  playToMenu,
-  recordTranscript,
-  screenOf,
-  screenText,
-  settle,
-  shown,
-  skipUnless,
-  standardRun,
-  state,
-  steadyRows,
-  tapKey,
-  transcriptOf,
-  untilRowsChange,
-  withEngine,
-  withGame,
-} from './harness/index.mjs';
+import * as harness from './harness/index.mjs';
 
 const {
   texts: { TITLE_SCREEN, PROLOGUE_PAGES, END_NOTICE },
-} = gameTexts();
-const STANDARD_RUN = standardRun();
+} = harness.gameTexts();
+const STANDARD_RUN = harness.standardRun();
 const PHONE = { viewport: { width: 390, height: 844 }, touch: true, scale: 2 };
 const SIDEWAYS = { viewport: { width: 844, height: 390 }, touch: true, scale: 2 };
 
-withEngine();
+harness.withEngine();
 
 // Plays in a page of its own, as withGame does, once the terminal has its
 // size for the window.
 function withFittedGame(t, options, play) {
-  return withGame(t, options, async (page) => {
-    await fitted(page);
+  return harness.withGame(t, options, async (page) => {
+    await harness.fitted(page);
     await play(page);
   });
 }
@@ -57,8 +34,8 @@ async function playLikeKeyboard(t, options, enter) {
   const steps = [];
   const played = await withFittedGame(t, options, async (page) => {
     for (const line of STANDARD_RUN) {
-      const { state: after } = await enterLine(page, line);
-      steps.push({ line, after, screen: await screenText(page) });
+      const { state: after } = await harness.enterLine(page, line);
+      steps.push({ line, after, screen: await harness.screenText(page) });
     }
   });
   if (!played) {
@@ -66,77 +43,77 @@ async function playLikeKeyboard(t, options, enter) {
   }
   assert.equal(steps.at(-1).after, 'over');
   // (Laid out for the screen's columns: the same text, maybe in more rows.)
-  assert.ok(letters(steps.at(-1).screen).endsWith(letters(END_NOTICE)));
+  assert.ok(harness.letters(steps.at(-1).screen).endsWith(harness.letters(END_NOTICE)));
   await withFittedGame(t, options, async (page) => {
     for (const { line, after, screen } of steps) {
       assert.equal((await enter(page, line)).state, after, `after "${line}"`);
-      assert.equal(await screenText(page), screen, `after "${line}"`);
+      assert.equal(await harness.screenText(page), screen, `after "${line}"`);
     }
   });
 }
 
-test('a whole run by touch alone, on the screen\'s keys, types as the keyboard does', skipUnless('touch'), (t) =>
+test('a whole run by touch alone, on the screen\'s keys, types as the keyboard does', harness.skipUnless('touch'), (t) =>
   playLikeKeyboard(t, PHONE, async (page, line) => {
-    const before = await state(page);
+    const before = await harness.state(page);
     for (const key of line) {
-      await untilRowsChange(page, () => tapKey(page, key));
+      await harness.untilRowsChange(page, () => harness.tapKey(page, key));
     }
     // A mistake in a line, taken back: a digit and Backspace. (Not on a
     // line of its own: a key typed where the game's last row is full goes on
     // to the next row, as on any terminal, and leaves the cursor there.)
     if (line !== '') {
-      const screenBefore = await screenText(page);
-      await untilRowsChange(page, () => tapKey(page, '7'));
-      await tapKey(page, 'Backspace');
-      assert.equal(await screenOf(page, screenBefore), screenBefore, 'Backspace took the 7 back');
+      const screenBefore = await harness.screenText(page);
+      await harness.untilRowsChange(page, () => harness.tapKey(page, '7'));
+      await harness.tapKey(page, 'Backspace');
+      assert.equal(await harness.screenOf(page, screenBefore), screenBefore, 'Backspace took the 7 back');
     }
-    assert.ok(await isFocused(page, '.xterm-helper-textarea'), 'the keys leave the focus where it was');
-    await tapKey(page, 'Enter');
-    return settle(page, before);
+    assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'), 'the keys leave the focus where it was');
+    await harness.tapKey(page, 'Enter');
+    return harness.settle(page, before);
   }));
 
 // Where the driver has no input method of the browser's own, the same
 // events are dispatched from a script, and the test's name says so.
-const dispatched = skipUnless('inputMethod').skip;
+const dispatched = harness.skipUnless('inputMethod').skip;
 test(`a whole run by input events alone, with no key event, types as the keyboard does${dispatched ? ` (dispatched by a script: ${dispatched})` : ''}`, (t) =>
-  playLikeKeyboard(t, { viewport: { width: 1000, height: 700 } }, insertLine));
+  playLikeKeyboard(t, { viewport: { width: 1000, height: 700 } }, harness.insertLine));
 
-test('a tap on the terminal raises the keyboard, also when the terminal has the focus already', skipUnless('touch'), (t) =>
-  withFittedGame(t, { ...PHONE, init: [[recordTranscript]] }, async (page) => {
-    assert.ok(await isFocused(page, '.xterm-helper-textarea'));
+test('a tap on the terminal raises the keyboard, also when the terminal has the focus already', harness.skipUnless('touch'), (t) =>
+  withFittedGame(t, { ...PHONE, init: [[harness.recordTranscript]] }, async (page) => {
+    assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
     await page.evaluate(() => {
       window.focusings = 0;
       document.querySelector('.xterm-helper-textarea').addEventListener('focus', () => ++window.focusings);
     });
-    const { x, y } = await centreOf(page, '#terminal');
+    const { x, y } = await harness.centreOf(page, '#terminal');
     await page.tap(x, y);
     // A phone raises its keyboard for a focus that a tap makes.
     assert.equal(await page.evaluate(() => window.focusings), 1);
-    assert.ok(await isFocused(page, '.xterm-helper-textarea'));
-    await insertLine(page);
-    const transcript = await transcriptOf(page);
-    assert.equal(letters(transcript), letters(TITLE_SCREEN + PROLOGUE_PAGES[0]));
-    assert.equal(await screenText(page), shown(transcript, Infinity));
+    assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
+    await harness.insertLine(page);
+    const transcript = await harness.transcriptOf(page);
+    assert.equal(harness.letters(transcript), harness.letters(TITLE_SCREEN + PROLOGUE_PAGES[0]));
+    assert.equal(await harness.screenText(page), harness.shown(transcript, Infinity));
   }));
 
-test('a touch drag on the terminal scrolls its history, and back', skipUnless('touch'), (t) =>
+test('a touch drag on the terminal scrolls its history, and back', harness.skipUnless('touch'), (t) =>
   withFittedGame(t, SIDEWAYS, async (page) => {
-    await playToMenu(page, insertLine);
-    const bottom = await screenText(page);
+    await harness.playToMenu(page, harness.insertLine);
+    const bottom = await harness.screenText(page);
     const rowHeight = await page.evaluate(() => {
       const rows = document.querySelectorAll('.xterm-rows > div');
       return document.querySelector('.xterm-screen').getBoundingClientRect().height / rows.length;
     });
-    const { x, y } = await centreOf(page, '#terminal');
+    const { x, y } = await harness.centreOf(page, '#terminal');
     const dragged = async (rows) => {
-      await untilRowsChange(page, () => page.touchDrag(x, y - (rows * rowHeight) / 2, y + (rows * rowHeight) / 2, 8));
-      await steadyRows(page);
-      return screenText(page);
+      await harness.untilRowsChange(page, () => page.touchDrag(x, y - (rows * rowHeight) / 2, y + (rows * rowHeight) / 2, 8));
+      await harness.steadyRows(page);
+      return harness.screenText(page);
     };
     // A finger moving down brings back earlier rows, a row for each row's
     // height it moved, as a page under the finger would.
     const earlier = await dragged(5);
     assert.deepEqual(earlier.split('\n').slice(5, 10), bottom.split('\n').slice(0, 5), 'five rows back');
     assert.equal(await dragged(-5), bottom);
-    assert.ok(await isFocused(page, '.xterm-helper-textarea'), 'a drag does not move the focus');
+    assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'), 'a drag does not move the focus');
   }));

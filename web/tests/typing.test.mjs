@@ -6,32 +6,14 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import {
-  compose,
-  ENGINE,
-  enterLine,
-  gameTexts,
-  menuScreens,
-  paste,
-  playToMenu,
-  recordTranscript,
-  screenText,
-  settle,
-  shown,
-  state,
-  TALL,
-  typingRows,
-  watchTasks,
-  withEngine,
-  withGame,
-} from './harness/index.mjs';
+import * as harness from './harness/index.mjs';
 
 const {
   texts: { TITLE_SCREEN, PROLOGUE_PAGES, SEPARATOR_LINE, ANSWER_REST, ANSWER_NOT_IMPLEMENTED, END_NOTICE },
-} = gameTexts();
-const { menu: MENU, toMenu: TO_MENU } = menuScreens();
+} = harness.gameTexts();
+const { menu: MENU, toMenu: TO_MENU } = harness.menuScreens();
 
-withEngine();
+harness.withEngine();
 
 // Types `keys` as a player does: ASCII on the keyboard, anything else
 // through the input method (where the engine's driver has none, through the
@@ -41,7 +23,7 @@ async function type(page, keys) {
     if (/^[\x20-\x7e]/.test(part)) {
       await page.type(part);
     } else {
-      await compose(page, part);
+      await harness.compose(page, part);
     }
   }
 }
@@ -57,42 +39,42 @@ function pageTyped({ typed, how }) {
   return { keys: typed, note: how === 'line' ? '' : ` (${how} elsewhere; the page hands over the line)` };
 }
 
-for (const row of typingRows()) {
+for (const row of harness.typingRows()) {
   const { keys, note, skip } = pageTyped(row);
   const { waits, what } = row;
   test(`${what}: "${row.typed}" and Enter end ${waits} waits, and the next Enter one more${note ?? ''}`, skip ? { skip } : {}, (t) =>
-    withGame(t, { viewport: TALL }, async (page) => {
+    harness.withGame(t, { viewport: harness.TALL }, async (page) => {
       assert.ok(waits < PROLOGUE_PAGES.length, `a row typed at the title may end at most ${PROLOGUE_PAGES.length - 1} waits here`);
       await type(page, keys);
-      assert.equal((await enterLine(page)).state, 'waiting');
+      assert.equal((await harness.enterLine(page)).state, 'waiting');
       let expected = TITLE_SCREEN + keys + '\n' + PROLOGUE_PAGES.slice(0, waits).join('');
-      assert.equal(await screenText(page), shown(expected));
-      await enterLine(page);
+      assert.equal(await harness.screenText(page), harness.shown(expected));
+      await harness.enterLine(page);
       expected += '\n' + PROLOGUE_PAGES[waits];
-      assert.equal(await screenText(page), shown(expected));
+      assert.equal(await harness.screenText(page), harness.shown(expected));
     }));
 }
 
 test('at the menu, a full-width ３ is no number: answered once, and the menu comes again', (t) =>
-  withGame(t, { viewport: TALL }, async (page) => {
-    await playToMenu(page);
+  harness.withGame(t, { viewport: harness.TALL }, async (page) => {
+    await harness.playToMenu(page);
     await type(page, '３');
-    assert.equal((await enterLine(page)).state, 'waiting');
+    assert.equal((await harness.enterLine(page)).state, 'waiting');
     let expected = TO_MENU + '３\n' + ANSWER_NOT_IMPLEMENTED + MENU;
-    assert.equal(await screenText(page), shown(expected));
+    assert.equal(await harness.screenText(page), harness.shown(expected));
     await type(page, '3');
-    assert.equal((await enterLine(page)).state, 'waiting');
+    assert.equal((await harness.enterLine(page)).state, 'waiting');
     expected += '3\n' + ANSWER_REST + END_NOTICE;
-    assert.equal(await screenText(page), shown(expected));
-    assert.equal((await enterLine(page)).state, 'over');
+    assert.equal(await harness.screenText(page), harness.shown(expected));
+    assert.equal((await harness.enterLine(page)).state, 'over');
   }));
 
 test('at the menu, 3あ is answered as 3, and あ ends both closing waits', (t) =>
-  withGame(t, { viewport: TALL }, async (page) => {
-    await playToMenu(page);
+  harness.withGame(t, { viewport: harness.TALL }, async (page) => {
+    await harness.playToMenu(page);
     await type(page, '3あ');
-    assert.equal((await enterLine(page)).state, 'over');
-    assert.equal(await screenText(page), shown(TO_MENU + '3あ\n' + ANSWER_REST + END_NOTICE));
+    assert.equal((await harness.enterLine(page)).state, 'over');
+    assert.equal(await harness.screenText(page), harness.shown(TO_MENU + '3あ\n' + ANSWER_REST + END_NOTICE));
   }));
 
 // A paste, as a terminal's line buffer takes it: at most 64 KiB typed
@@ -112,21 +94,21 @@ const pastes = [
 ];
 for (const { name, text, count, reads } of pastes) {
   test(`a paste of ${name} keeps 64 KiB of them, the game takes those, and the page answers all along`, (t) =>
-    withGame(t, { viewport: WINDOW, init: [[recordTranscript]] }, async (page) => {
-      const before = await state(page);
-      const tasks = await watchTasks(page);
-      await paste(page, text, count);
-      assert.equal((await settle(page, before, 60000)).state, 'waiting');
+    harness.withGame(t, { viewport: WINDOW, init: [[harness.recordTranscript]] }, async (page) => {
+      const before = await harness.state(page);
+      const tasks = await harness.watchTasks(page);
+      await harness.paste(page, text, count);
+      assert.equal((await harness.settle(page, before, 60000)).state, 'waiting');
       const { gap, task } = await tasks();
-      console.log(`web page paste of ${name} in ${ENGINE}: longest gap between turns ${gap.toFixed(0)} ms${task === null ? '' : `, longest task ${task === 0 ? 'under 50' : task.toFixed(0)} ms`}`);
+      console.log(`web page paste of ${name} in ${harness.ENGINE}: longest gap between turns ${gap.toFixed(0)} ms${task === null ? '' : `, longest task ${task === 0 ? 'under 50' : task.toFixed(0)} ms`}`);
       assert.equal(await page.evaluate(() => window.reads), reads, 'the reads of the game');
       // What those lines do at the menu: blank ones are passed over; a line
       // of text is answered as no number, and the menu comes again.
       const atMenu = PROLOGUE_PAGES.join('') + SEPARATOR_LINE + MENU + (text === '\n' ? '' : (ANSWER_NOT_IMPLEMENTED + MENU).repeat(reads - 1 - PROLOGUE_PAGES.length));
-      const screen = await screenText(page);
-      assert.ok(shown(atMenu).endsWith(screen) && screen.endsWith(shown(MENU)), `at the menu:\n${screen}`);
+      const screen = await harness.screenText(page);
+      assert.ok(harness.shown(atMenu).endsWith(screen) && screen.endsWith(harness.shown(MENU)), `at the menu:\n${screen}`);
       await type(page, '3');
-      assert.equal((await enterLine(page)).state, 'waiting');
-      assert.ok((await screenText(page)).endsWith(shown(MENU + '3\n' + ANSWER_REST + END_NOTICE)));
+      assert.equal((await harness.enterLine(page)).state, 'waiting');
+      assert.ok((await harness.screenText(page)).endsWith(harness.shown(MENU + '3\n' + ANSWER_REST + END_NOTICE)));
     }));
 }

@@ -10,9 +10,9 @@
 //   png.mjs        reading a screenshot
 //
 // Run as: node FILE.test.mjs BUILT_PAGE [ENGINE], with VARNESHIKA_TEXTS naming
-// the build's texts.json, VARNESHIKA_KEYS the standard run's keys and
-// VARNESHIKA_TYPING the typing table, and optionally VARNESHIKA_CHROMIUM,
-// VARNESHIKA_FIREFOX, VARNESHIKA_WEBKIT_DRIVER and VARNESHIKA_MINIBROWSER.
+// the build's texts.json and VARNESHIKA_KEYS the standard run's keys, and
+// optionally VARNESHIKA_CHROMIUM, VARNESHIKA_FIREFOX, VARNESHIKA_WEBKIT_DRIVER
+// and VARNESHIKA_MINIBROWSER.
 export * from './open.mjs';
 export * from './play.mjs';
 export * from './png.mjs';
