@@ -97,8 +97,8 @@ struct Game {
 Game start(const Options& options = {});
 
 // Feeds bytes, waits until the game has read them and waits for input again
-// (or has exited), and returns what it wrote meanwhile (on a terminal: what
-// has arrived so far).
+// (or has exited), and returns what it wrote meanwhile (on a terminal, with
+// the terminal's echo).
 std::string send_until_read(Game& game, std::string_view bytes);
 
 // Feeds bytes that the game need not read (a terminal's Ctrl-S, keys typed
