@@ -1,11 +1,12 @@
 // The fault matrix: every way the world around the game can go wrong, one row
 // each. Whatever happens, the game exits 0, writes nothing on standard error,
 // ends its output (where output still works) with the end notice, answers
-// each bad line at most once, and stays small.
+// each bad line at most once, and needs no more memory for a longer line.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/encoding.h"
@@ -69,6 +70,33 @@ struct Fault {
     bool output_seen = true;
 };
 
+// After `waits`, a line at the menu that is no choice, answered once, and
+// then `choice` (or the end of input), answered with `answer`.
+Fault refused(std::string what, std::string line, std::string choice = "3\n", const char* answer = text::rest,
+              const std::string& waits = to_menu)
+{
+    return {.what = std::move(what),
+            .script = waits + line,
+            .after = std::move(choice),
+            .not_implemented = 1,
+            .answer = answer};
+}
+
+// The same for a line of `start` and `times` times `piece`.
+Fault refused_long(std::string what, std::string start, std::string piece, std::size_t times)
+{
+    Fault f = refused(std::move(what), std::move(start), "\n3\n");
+    f.repeated = std::move(piece);
+    f.times = times;
+    return f;
+}
+
+// A run whose output no reader sees: only how it ends is checked.
+Fault unseen(std::string what, play::Input input, play::Output output)
+{
+    return {.what = std::move(what), .options = {.input = input, .output = output}, .output_seen = false};
+}
+
 std::vector<Fault> matrix()
 {
     std::vector<Fault> rows;
@@ -78,50 +106,25 @@ std::vector<Fault> matrix()
                         .script = repeat("\n", enters),
                         .as_unattended = true});
     }
+    const std::string crlf_to_menu = repeat("\r\n", play::waits_before_menu);
     rows.insert(
         rows.end(),
         {
-            {.what = "input ends inside an entry: 5", .script = to_menu + "5", .not_implemented = 1},
-            {.what = "input ends inside an entry: x", .script = to_menu + "x", .not_implemented = 1},
+            refused("input ends inside an entry: 5", "5", "", nullptr),
+            refused("input ends inside an entry: x", "x", "", nullptr),
             {.what = "input ends after a lone sign", .script = to_menu + "-"},
             {.what = "input ends after spaces", .script = to_menu + "   \t\v\f\r"},
             {.what = "input ends right after 3", .script = to_menu + "3", .answer = text::rest},
             {.what = "input from /dev/null", .as_unattended = true, .options = {.input = play::Input::dev_null}},
             {.what = "input closed", .as_unattended = true, .options = {.input = play::Input::closed}},
             {.what = "input a directory", .as_unattended = true, .options = {.input = play::Input::directory}},
-            {.what = "output to a pipe nobody reads",
-             .options = {.input = play::Input::dev_null, .output = play::Output::broken_pipe},
-             .output_seen = false},
-            {.what = "output to a full disk",
-             .options = {.input = play::Input::dev_null, .output = play::Output::dev_full},
-             .output_seen = false},
-            {.what = "output closed",
-             .options = {.input = play::Input::dev_null, .output = play::Output::closed},
-             .output_seen = false},
-            {.what = "input and output closed",
-             .options = {.input = play::Input::closed, .output = play::Output::closed},
-             .output_seen = false},
-            {.what = "a 50 MB line of letters at the menu",
-             .script = to_menu,
-             .repeated = "x",
-             .times = 50'000'000,
-             .after = "\n3\n",
-             .not_implemented = 1,
-             .answer = text::rest},
-            {.what = "a number of ten million digits",
-             .script = to_menu,
-             .repeated = "9",
-             .times = 10'000'000,
-             .after = "\n3\n",
-             .not_implemented = 1,
-             .answer = text::rest},
-            {.what = "a negative number of ten million digits",
-             .script = to_menu + "-",
-             .repeated = "9",
-             .times = 10'000'000,
-             .after = "\n3\n",
-             .not_implemented = 1,
-             .answer = text::rest},
+            unseen("output to a pipe nobody reads", play::Input::dev_null, play::Output::broken_pipe),
+            unseen("output to a full disk", play::Input::dev_null, play::Output::dev_full),
+            unseen("output closed", play::Input::dev_null, play::Output::closed),
+            unseen("input and output closed", play::Input::closed, play::Output::closed),
+            refused_long("a 50 MB line of letters at the menu", "", "x", 50'000'000),
+            refused_long("a number of ten million digits", "", "9", 10'000'000),
+            refused_long("a negative number of ten million digits", "-", "9", 10'000'000),
             {.what = "100,000 entries in a row",
              .script = to_menu,
              .repeated = "4\n",
@@ -129,34 +132,16 @@ std::vector<Fault> matrix()
              .after = "3\n",
              .not_implemented = 100'000,
              .answer = text::rest},
-            {.what = "NUL bytes at the menu",
-             .script = to_menu + std::string("\0\0\n", 3) + "1\n",
-             .not_implemented = 1,
-             .answer = text::explore},
-            {.what = "bytes 0x80 to 0xFF at the menu",
-             .script = to_menu + "\x80\xA0\xFF\xFE\n2\n",
-             .not_implemented = 1,
-             .answer = text::move},
-            {.what = "a lone Shift_JIS lead byte at the menu",
-             .script = to_menu + "\x81\n3\n",
-             .not_implemented = 1,
-             .answer = text::rest},
-            {.what = "a lead byte before a digit at the menu",
-             .script = to_menu + std::string{'\x83', '3', '\n'} + "3\n",
-             .not_implemented = 1,
-             .answer = text::rest},
+            refused("NUL bytes at the menu", std::string("\0\0\n", 3), "1\n", text::explore),
+            refused("bytes 0x80 to 0xFF at the menu", "\x80\xA0\xFF\xFE\n", "2\n", text::move),
+            refused("a lone Shift_JIS lead byte at the menu", "\x81\n"),
+            refused("a lead byte before a digit at the menu", std::string{'\x83', '3', '\n'}),
             {.what = "NUL, control and high bytes end waits like any key",
              .script = any_bytes + "3\n",
              .answer = text::rest},
-            {.what = "CR LF line ends",
-             .script = repeat("\r\n", play::waits_before_menu) + "5\r\n3\r\n",
-             .not_implemented = 1,
-             .answer = text::rest},
-            {.what = "CR LF line ends with a letter",
-             .script = repeat("\r\n", play::waits_before_menu) + "x\r\n3\r\n",
-             .not_implemented = 1,
-             .answer = text::rest},
-            {.what = "CR LF line ends, input ending at the menu", .script = repeat("\r\n", play::waits_before_menu)},
+            refused("CR LF line ends", "5\r\n", "3\r\n", text::rest, crlf_to_menu),
+            refused("CR LF line ends with a letter", "x\r\n", "3\r\n", text::rest, crlf_to_menu),
+            {.what = "CR LF line ends, input ending at the menu", .script = crlf_to_menu},
         });
     return rows;
 }
@@ -188,20 +173,13 @@ TEST_P(Faults, EndsNormally)
     const Fault& f = GetParam();
     play::Game game = play::start(f.options);
     std::string out = play::take_output(game);
-    [[maybe_unused]] long peak = -1;
     if (game.input.is_open()) {
         out += play::send_until_read(game, f.script + repeat(f.repeated, f.times) + f.after);
-        peak = play::peak_memory_kib(game);
         out += play::end_input(game);
     }
     EXPECT_EQ(play::exit_code(game), 0);
     out += play::take_output(game);
     EXPECT_EQ(game.error_output, "");
-#ifndef VARNESHIKA_SANITIZED
-    if (peak >= 0) {
-        EXPECT_LT(peak, 16 * 1024) << "KiB";
-    }
-#endif
     if (!f.output_seen) {
         return;
     }
@@ -216,3 +194,31 @@ TEST_P(Faults, EndsNormally)
 }
 
 INSTANTIATE_TEST_SUITE_P(, Faults, testing::ValuesIn(matrix()), play::name_of<Fault>);
+
+namespace {
+
+// The game's peak memory (as the kernel counts it, in KiB) once it has
+// answered a line of `length` letters at the menu.
+long peak_after_a_line(std::size_t length)
+{
+    play::Game game = play::start();
+    play::send_until_read(game, to_menu + std::string(length, 'x') + "\n");
+    const long peak = play::peak_memory_kib(game);
+    EXPECT_FALSE(game.exited);
+    play::end_input(game);
+    EXPECT_EQ(play::exit_code(game), 0);
+    return peak;
+}
+
+}  // namespace
+
+// Memory is judged against the game itself, never against a figure, so
+// that it holds however large the process that runs the game: a line a
+// hundred times longer must not cost even as much as the shorter line.
+TEST(PosixFaults, NoMoreMemoryForALongerLine)
+{
+    const std::size_t shorter = 1'000'000;
+    const long before = peak_after_a_line(shorter);
+    const long after = peak_after_a_line(100 * shorter);
+    EXPECT_LT(after - before, static_cast<long>(shorter / 1024)) << "KiB more for a line 100 times longer";
+}

@@ -92,6 +92,7 @@ bool reap(Game& game, int flags)
                 watched->reset();
             }
         }
+        game.terminal_side.reset();
     }
     return game.exited;
 }
@@ -135,13 +136,16 @@ void settle(Game& game, long reads_before, bool output_counts = true)
                          (ioctl(game.input.get(), FIONREAD, &unread) == 0 && unread == 0));
         const Waiting waiting = consumed ? waiting_on(pid) : Waiting::nothing;
         if (waiting == Waiting::input || (output_counts && waiting == Waiting::output)) {
-            collect(game);
             if (game.terminal) {
-                // A terminal hands output over asynchronously; give it a moment.
-                pollfd p{game.output.get(), POLLIN, 0};
-                while (poll(&p, 1, 50) > 0 && drain(game.output, game.pending_output)) {
-                }
+                // The game's bytes are in the terminal now, but the terminal
+                // hands them, and its echo of what the game was given, to our
+                // side in its own time. A look at the game's side that finds
+                // no input there returns only once the echo is out, and a
+                // read of ours that finds nothing only once all is across.
+                pollfd p{game.terminal_side.get(), POLLIN, 0};
+                poll(&p, 1, 0);
             }
+            collect(game);
             return;
         }
         if (Clock::now() > deadline) {
@@ -434,12 +438,16 @@ Game start(const Options& options)
     game.errors = std::move(error_read);
     game.input = std::move(ends.input);
     game.output = std::move(ends.output);
+    if (options.terminal) {
+        game.terminal_side = Descriptor(dup(ends.game_input.get()));
+    }
     for (const Descriptor* ours : {&game.input, &game.output, &game.errors}) {
         if (ours->is_open()) {
             set_nonblocking(ours->get());
         }
     }
-    // Only the game may hold its own ends, or its streams would never end.
+    // Only the game may hold its own ends, or its streams would never end
+    // (our copy of its terminal's side goes when it exits).
     ends.game_input.reset();
     ends.game_output.reset();
     error_write.reset();

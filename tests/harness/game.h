@@ -73,6 +73,9 @@ struct Game {
     Descriptor output;  // our end of standard output (a copy of the master on a terminal)
     Descriptor errors;  // our end of standard error
     bool terminal = false;
+    // A copy of the game's side of its terminal, closed when the game exits
+    // (looking at it tells when the terminal has caught up with the game).
+    Descriptor terminal_side;
     // Standard output is a file (output reads from it), not a stream.
     bool output_is_file = false;
     std::string pending_output;
@@ -94,8 +97,8 @@ struct Game {
 Game start(const Options& options = {});
 
 // Feeds bytes, waits until the game has read them and waits for input again
-// (or has exited), and returns what it wrote meanwhile (on a terminal: what
-// has arrived so far).
+// (or has exited), and returns what it wrote meanwhile (on a terminal, with
+// the terminal's echo).
 std::string send_until_read(Game& game, std::string_view bytes);
 
 // Feeds bytes that the game need not read (a terminal's Ctrl-S, keys typed
