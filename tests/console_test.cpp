@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(, DiscardLine, testing::ValuesIn(discarded), play::name
 
 struct Typing {
     const char* what;
-    InputForm form;
+    Encoding form;
     // One entry per read; an empty one is an end of input.
     std::vector<std::string> deliveries;
     // What the waits take, each byte beyond ASCII written '#'.
@@ -158,11 +158,11 @@ void PrintTo(const Typing& typing, std::ostream* out)
 using namespace std::string_literals;
 
 const std::vector<Typing> typings = {
-    {"a character cut across reads is joined", InputForm::utf8, {"\xe3", "\x81", "\x82\n"}, "##\n"},
-    {"the end inside a character ends it for good", InputForm::utf8, {"\xe3", "", "\x81\x82"}, "?"},
-    {"CR LF across reads of the console is LF", InputForm::utf16, {"a\0\r\0"s, "\n\0b\0"s}, "a\nb"},
-    {"Ctrl-Z starting a line ends input for good", InputForm::utf16, {"a\0\n\0"s, "\x1a\0"s, "3\0\n\0"s}, "a\n"},
-    {"code page 932 is taken as it comes", InputForm::code_page_932, {"\x82", "\xa0\n"}, "##\n"},
+    {"a character cut across reads is joined", Encoding::utf8, {"\xe3", "\x81", "\x82\n"}, "##\n"},
+    {"the end inside a character ends it for good", Encoding::utf8, {"\xe3", "", "\x81\x82"}, "?"},
+    {"CR LF across reads of the console is LF", Encoding::utf16, {"a\0\r\0"s, "\n\0b\0"s}, "a\nb"},
+    {"Ctrl-Z starting a line ends input for good", Encoding::utf16, {"a\0\n\0"s, "\x1a\0"s, "3\0\n\0"s}, "a\n"},
+    {"code page 932 is taken as it comes", Encoding::shift_jis, {"\x82", "\xa0\n"}, "##\n"},
 };
 
 class ConsoleTyping : public testing::TestWithParam<Typing> {};

@@ -10,8 +10,8 @@ namespace {
 std::vector<std::string> input;
 std::size_t delivered = 0;
 std::size_t calls = 0;
-InputForm form = InputForm::code_page_932;
-Output output{};
+Encoding form = Encoding::shift_jis;
+Terminal terminal{};
 bool screen = false;
 std::vector<std::string> shown_units;
 
@@ -31,14 +31,14 @@ std::size_t reads()
     return calls;
 }
 
-void set_input_form(InputForm typed)
+void set_input_form(Encoding typed)
 {
     form = typed;
 }
 
-void set_output(const Output& given, bool on_screen)
+void set_output(const Terminal& given, bool on_screen)
 {
-    output = given;
+    terminal = given;
     screen = on_screen;
     shown_units.clear();
 }
@@ -52,7 +52,7 @@ std::vector<std::string>& shown()
 
 Streams open_platform()
 {
-    return {form, OutputForm::shift_jis, screen};
+    return {form, Encoding::shift_jis, screen};
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -71,9 +71,9 @@ std::size_t read_input(char* buffer, std::size_t size)
     return count;
 }
 
-Output look_at_output()
+Terminal look_at_terminal()
 {
-    return output;
+    return terminal;
 }
 
 void show_units(std::string_view units)

@@ -17,13 +17,14 @@ void set_input(std::vector<std::string> deliveries);
 // How often read_input has been called.
 std::size_t reads();
 
-// The form open_platform says the input arrives in (code page 932 unless set).
-void set_input_form(InputForm form);
+// The encoding open_platform says the input arrives in (Shift_JIS unless
+// set).
+void set_input_form(Encoding form);
 
-// What open_platform and look_at_output say of the output (a pipe unless
-// set: where `screen` is false, `output` is never asked for), and what has
-// been shown, one entry per show_units call.
-void set_output(const Output& output, bool screen);
+// What open_platform and look_at_terminal say of the output (a pipe unless
+// set: where `on_screen` is false, `terminal` is never asked for), and what
+// has been shown, one entry per show_units call.
+void set_output(const Terminal& terminal, bool on_screen);
 std::vector<std::string>& shown();
 
 }  // namespace fake

@@ -71,9 +71,9 @@ std::vector<std::vector<Character>> lines_of(const Text& text)
     return lines;
 }
 
-std::size_t columns_of(const Character& character, Columns columns)
+std::size_t columns_of(const Character& character, Encoding shown)
 {
-    if (columns == Columns::shift_jis_bytes) {
+    if (shown == Encoding::shift_jis) {
         return character.shift_jis.size();
     }
     std::mbstate_t state{};
@@ -84,11 +84,11 @@ std::size_t columns_of(const Character& character, Columns columns)
     return static_cast<std::size_t>(width);
 }
 
-std::size_t columns_of(const std::vector<Character>& row, Columns columns)
+std::size_t columns_of(const std::vector<Character>& row, Encoding shown)
 {
     std::size_t width = 0;
     for (const Character& character : row) {
-        width += columns_of(character, columns);
+        width += columns_of(character, shown);
     }
     return width;
 }
@@ -114,12 +114,12 @@ struct Row {
 // moves `at` past them and the line break after them. A row break may drop
 // the spaces where it falls.
 std::vector<Row> read_rows(std::string_view laid_out, std::size_t& at, const std::vector<Character>& line,
-                           Columns columns)
+                           Encoding shown)
 {
     std::vector<Row> rows(1);
     std::size_t next = 0;
     while (next < line.size()) {
-        const std::string& form = columns == Columns::cells ? line[next].utf8 : line[next].shift_jis;
+        const std::string& form = shown == Encoding::utf8 ? line[next].utf8 : line[next].shift_jis;
         if (laid_out.substr(at).starts_with(form)) {
             rows.back().characters.push_back(line[next++]);
             at += form.size();
@@ -145,12 +145,12 @@ std::vector<Row> read_rows(std::string_view laid_out, std::size_t& at, const std
 
 struct Case {
     std::size_t width;
-    Columns columns;
+    Encoding shown;
 };
 
 std::string name_of(const Case& c)
 {
-    return std::to_string(c.width) + (c.columns == Columns::cells ? "ColumnsUtf8" : "ColumnsCodePage932");
+    return std::to_string(c.width) + (c.shown == Encoding::utf8 ? "ColumnsUtf8" : "ColumnsCodePage932");
 }
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -176,24 +176,23 @@ class EveryText : public testing::TestWithParam<Case> {
 TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
 {
     const Case c = GetParam();
-    const Screen screen{c.width, c.columns, false};
-    const Form form = c.columns == Columns::cells ? Form::utf8 : Form::shift_jis;
+    const Screen screen{c.width, false};
     for (const CatalogEntry& entry : ALL_TEXTS) {
         SCOPED_TRACE(std::string(entry.name) + " (" + std::string(entry.place) + ")");
         static char out[MOST_LAID_OUT];
-        const std::string_view laid_out(out, lay_out(entry.text, form, screen, "", out));
+        const std::string_view laid_out(out, lay_out(entry.text, c.shown, screen, "", out));
         const std::vector<std::vector<Character>> lines = lines_of(entry.text);
         const bool menu = &entry.text == &MENU_OPTIONS;
         std::size_t at = 0;
         for (const std::vector<Character>& line : lines) {
             const std::size_t from = at;
-            const std::vector<Row> rows = read_rows(laid_out, at, line, c.columns);
-            if (columns_of(line, c.columns) <= c.width) {
+            const std::vector<Row> rows = read_rows(laid_out, at, line, c.shown);
+            if (columns_of(line, c.shown) <= c.width) {
                 EXPECT_EQ(rows.size(), 1U) << "a line that fits is broken";
             }
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 const std::vector<Character>& row = rows[r].characters;
-                const std::size_t width = columns_of(row, c.columns);
+                const std::size_t width = columns_of(row, c.shown);
                 EXPECT_LE(width, c.width) << "row " << r << " at " << from;
                 if (r == 0) {
                     continue;
@@ -205,13 +204,13 @@ TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
                 EXPECT_FALSE(is_one_of(end.utf8, NEVER_ENDS)) << "row " << r - 1 << " ends with " << end.utf8;
                 if (is_ascii_word(first) && is_ascii_word(end) && !rows[r].after_space) {
                     // Only a word wider than the screen is broken, at the width.
-                    EXPECT_EQ(columns_of(above, c.columns), c.width) << "a word broken at row " << r;
+                    EXPECT_EQ(columns_of(above, c.shown), c.width) << "a word broken at row " << r;
                 }
                 if (menu) {
                     EXPECT_TRUE(row.size() > 1 && first.utf8[0] >= '1' && first.utf8[0] <= '7' && row[1].utf8 == ".")
                         << "the menu broken inside an option at row " << r;
                 } else {
-                    EXPECT_GE(columns_of(above, c.columns) * 3, c.width * LEAST_FULL_THIRDS)
+                    EXPECT_GE(columns_of(above, c.shown) * 3, c.width * LEAST_FULL_THIRDS)
                         << "row " << r - 1 << " is less than two thirds full";
                 }
                 if (r + 1 == rows.size()) {
@@ -224,10 +223,10 @@ TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, EveryText,
-                         testing::Values(Case{80, Columns::cells}, Case{60, Columns::cells}, Case{40, Columns::cells},
-                                         Case{20, Columns::cells}, Case{80, Columns::shift_jis_bytes},
-                                         Case{60, Columns::shift_jis_bytes}, Case{40, Columns::shift_jis_bytes},
-                                         Case{20, Columns::shift_jis_bytes}),
+                         testing::Values(Case{80, Encoding::utf8}, Case{60, Encoding::utf8}, Case{40, Encoding::utf8},
+                                         Case{20, Encoding::utf8}, Case{80, Encoding::shift_jis},
+                                         Case{60, Encoding::shift_jis}, Case{40, Encoding::shift_jis},
+                                         Case{20, Encoding::shift_jis}),
                          [](const testing::TestParamInfo<Case>& param) { return name_of(param.param); });
 
 }  // namespace
@@ -248,15 +247,13 @@ TEST(Layout, LineEnds)
     for (const CatalogEntry& entry : ALL_TEXTS) {
         SCOPED_TRACE(std::string(entry.name));
         for (const std::size_t width : {std::size_t{0}, widest, widest + 100}) {
-            EXPECT_EQ(std::string_view(out, lay_out(entry.text, Form::utf8, {width, Columns::cells, false}, "", out)),
+            EXPECT_EQ(std::string_view(out, lay_out(entry.text, Encoding::utf8, {width, false}, "", out)),
                       entry.text.utf8);
-            EXPECT_EQ(std::string_view(
-                          out, lay_out(entry.text, Form::shift_jis, {width, Columns::shift_jis_bytes, false}, "", out)),
+            EXPECT_EQ(std::string_view(out, lay_out(entry.text, Encoding::shift_jis, {width, false}, "", out)),
                       entry.text.shift_jis);
         }
         for (const std::size_t width : {std::size_t{0}, std::size_t{20}}) {
-            const std::string_view crlf(out,
-                                        lay_out(entry.text, Form::utf8, {width, Columns::cells, true}, "\r\n", out));
+            const std::string_view crlf(out, lay_out(entry.text, Encoding::utf8, {width, true}, "\r\n", out));
             EXPECT_TRUE(crlf.starts_with("\r\n"));
             std::string plain;
             for (std::size_t i = 0; i < crlf.size(); ++i) {
@@ -268,8 +265,7 @@ TEST(Layout, LineEnds)
                 }
                 plain += crlf[i];
             }
-            const std::string_view no_cr(out,
-                                         lay_out(entry.text, Form::utf8, {width, Columns::cells, false}, "\n", out));
+            const std::string_view no_cr(out, lay_out(entry.text, Encoding::utf8, {width, false}, "\n", out));
             EXPECT_EQ(plain, no_cr);
         }
     }
@@ -287,8 +283,7 @@ TEST(Layout, AnyWidth)
         SCOPED_TRACE(std::string(entry.name));
         for (std::size_t width = 1; width <= 90; ++width) {
             for (const bool crlf : {false, true}) {
-                const std::size_t count =
-                    lay_out(entry.text, Form::shift_jis, {width, Columns::shift_jis_bytes, crlf}, "\r\n", out);
+                const std::size_t count = lay_out(entry.text, Encoding::shift_jis, {width, crlf}, "\r\n", out);
                 ASSERT_LE(count, MOST_LAID_OUT);
                 std::string joined;
                 std::size_t row = 0;

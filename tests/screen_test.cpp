@@ -21,24 +21,24 @@ namespace {
 
 // A sane terminal: it echoes what is typed, and its echo of Enter goes to the
 // start of a fresh row.
-Output terminal(Screen screen = {})
+Terminal terminal(Screen screen = {})
 {
-    Output output;
-    output.screen = screen;
-    output.echo = {true, true, true};
-    output.ends_on_fresh_row = true;
-    return output;
+    Terminal sane;
+    sane.screen = screen;
+    sane.echo = {true, true, true};
+    sane.ends_on_fresh_row = true;
+    return sane;
 }
 
-Output with_echo(Output output, Echo echo)
+Terminal with_echo(Terminal given, Echo echo)
 {
-    output.echo = echo;
-    return output;
+    given.echo = echo;
+    return given;
 }
 
 struct Case {
     const char* what;
-    Output output;
+    Terminal terminal;
     // What is typed, then taken by one wait, before the text; and what is
     // typed after it, then taken by one wait before the run closes.
     std::string typed;
@@ -74,11 +74,11 @@ const std::vector<Case> cases = {
     {"a terminal whose closing wait takes a key", terminal(), "\nx", "", notice, "\n"},
     {"a terminal at end of input after a text that ends its row", terminal(), "\n", "", rest, "", &ANSWER_REST},
     {"a terminal that does not echo", with_echo(terminal(), {true, false, true}), "\n", "\n", "\n" + notice, "\n"},
-    {"a terminal whose echo of LF does not return", with_echo(terminal({0, Columns::cells, true}), {true, true, false}),
-     "\n", "\n", "\r" + notice_crlf, "\r"},
-    {"a raw terminal that does not echo", with_echo(terminal({0, Columns::cells, true}), {true, false, false}), "\r",
-     "\r", "\r\n" + notice_crlf, "\r\n"},
-    {"a raw terminal that echoes a CR", with_echo(terminal({0, Columns::cells, true}), {true, true, false}), "\r", "\r",
+    {"a terminal whose echo of LF does not return", with_echo(terminal({0, true}), {true, true, false}), "\n", "\n",
+     "\r" + notice_crlf, "\r"},
+    {"a raw terminal that does not echo", with_echo(terminal({0, true}), {true, false, false}), "\r", "\r",
+     "\r\n" + notice_crlf, "\r\n"},
+    {"a raw terminal that echoes a CR", with_echo(terminal({0, true}), {true, true, false}), "\r", "\r",
      "\r\n" + notice_crlf, "\r\n"},
     // Nobody types on a pipe: no echo is owed, but the prompt still needs a row.
     {"a terminal fed from a pipe", with_echo(terminal(), {false, false, false}), "\n", "\n", notice, "\n"},
@@ -96,7 +96,7 @@ TEST_P(ScreenOutputs, OweWhatTheEchoLeftOut)
     const std::string report = in_child([&] {
         fake::set_input({c.typed});
         // A pipe is no screen; each terminal is one.
-        fake::set_output(c.output, c.output.ends_on_fresh_row);
+        fake::set_output(c.terminal, c.terminal.ends_on_fresh_row);
         open_console();
         wait_key();
         write_text(*c.shown);
@@ -144,7 +144,7 @@ TEST(Screens, NarrowTerminalGetsRows)
 {
     const std::string report = in_child([] {
         fake::set_input({});
-        fake::set_output(terminal({80, Columns::shift_jis_bytes, false}), true);
+        fake::set_output(terminal({80, false}), true);
         open_console();
         write_text(MENU_OPTIONS);
         return fake::shown().front();

@@ -31,7 +31,7 @@ struct Decoded {
 // What the conversion makes of `typed` handed over in `form`, in reads of at
 // most `piece` bytes (then input ends), each placed after the bytes that the
 // last one left held, as the console places them in its buffer.
-Decoded decoded(InputForm form, std::string_view typed, std::size_t piece = buffer_size)
+Decoded decoded(Encoding form, std::string_view typed, std::size_t piece = buffer_size)
 {
     TypedCarry carry{};
     std::vector<char> buffer(buffer_size);
@@ -66,7 +66,7 @@ std::string units(std::u16string_view text)
 
 struct Case {
     std::string what;
-    InputForm form;
+    Encoding form;
     std::string typed;
     std::string taken;
     bool closed = false;
@@ -90,48 +90,48 @@ using namespace std::string_literals;
 // reads, and a Ctrl-Z that starts a line ends input, the rest of that read
 // with it.
 const std::vector<Case> cases = {
-    {"utf8 ASCII and controls", InputForm::utf8, "a\x01\x1b\x7f\t\r\n", "a\x01\x1b\x7f\t\r\n"},
-    {"utf8 hiragana", InputForm::utf8, "あ\n", "##\n"},
-    {"utf8 kanji", InputForm::utf8, "漢字", "####"},
-    {"utf8 half-width katakana", InputForm::utf8, "ｱ", "#"},
-    {"utf8 full-width digit", InputForm::utf8, "３", "##"},
-    {"utf8 digit and hiragana", InputForm::utf8, "3あ\n", "3##\n"},
-    {"utf8 two bytes of UTF-8, two of code page 932", InputForm::utf8, "§", "##"},
-    {"utf8 IBM extension characters", InputForm::utf8, "ⅰ纊", "####"},
-    {"utf8 U+E000, the first user-defined character", InputForm::utf8, "\xee\x80\x80", "##"},
-    {"utf8 an emoji", InputForm::utf8, "🌙", "?"},
-    {"utf8 a letter with an accent", InputForm::utf8, "é", "?"},
-    {"utf8 U+301C, which code page 932 would read back as U+FF5E", InputForm::utf8, "〜", "?"},
-    {"utf8 U+2212, read back as U+FF0D", InputForm::utf8, "−", "?"},
-    {"utf8 byte FF", InputForm::utf8, "\xff", "?"},
-    {"utf8 a lone trail byte", InputForm::utf8, "\x80", "?"},
-    {"utf8 an overlong form", InputForm::utf8, "\xc0\x80", "??"},
-    {"utf8 a sequence broken by ASCII", InputForm::utf8, "\xe3\x81"s + "A", "?A"},
-    {"utf8 a surrogate in UTF-8", InputForm::utf8, "\xed\xa0\x80", "???"},
-    {"utf8 past U+10FFFF", InputForm::utf8, "\xf4\x90\x80\x80", "????"},
-    {"utf8 four bytes broken by ASCII", InputForm::utf8, "\xf0\x9f\x8c"s + "A", "?A"},
-    {"utf8 the end inside a character", InputForm::utf8, "\xe3\x81", "?"},
-    {"utf8 the end inside a character after a letter", InputForm::utf8, "a\xf0\x9f", "a?"},
-    {"utf16 a letter and a line end", InputForm::utf16, units(u"a\n"), "a\n"},
-    {"utf16 hiragana and kanji", InputForm::utf16, units(u"あ漢字"), "######"},
-    {"utf16 half-width katakana and a full-width digit", InputForm::utf16, units(u"ｱ３"), "###"},
-    {"utf16 an emoji", InputForm::utf16, units(u"🌙"), "?"},
-    {"utf16 a high surrogate before a letter", InputForm::utf16, units(u"\xd83c"s + u"a"), "?a"},
-    {"utf16 a lone low surrogate", InputForm::utf16, units(u"\xdf19"), "?"},
-    {"utf16 the end after a high surrogate", InputForm::utf16, units(u"\xd83c"), "?"},
-    {"utf16 the end inside the unit after a high surrogate", InputForm::utf16, units(u"\xd83c") + "a", "?"},
-    {"utf16 U+301C", InputForm::utf16, units(u"〜"), "?"},
-    {"utf16 CR LF is LF", InputForm::utf16, units(u"3\r\n\r\n"), "3\n\n"},
-    {"utf16 CR alone stays CR", InputForm::utf16, units(u"a\rb\r\r\n"), "a\rb\r\n"},
-    {"utf16 CR at the end of input", InputForm::utf16, units(u"a\r"), "a\r"},
-    {"utf16 the end inside the unit after CR", InputForm::utf16, units(u"a\r") + "b", "a\r?"},
-    {"utf16 Ctrl-Z first ends input", InputForm::utf16, units(u"\x1a\r\nabc\r\n"), "", true},
-    {"utf16 Ctrl-Z starting a later line ends input", InputForm::utf16, units(u"a\r\n\x1a"s + u"b\r\n3\r\n"), "a\n",
+    {"utf8 ASCII and controls", Encoding::utf8, "a\x01\x1b\x7f\t\r\n", "a\x01\x1b\x7f\t\r\n"},
+    {"utf8 hiragana", Encoding::utf8, "あ\n", "##\n"},
+    {"utf8 kanji", Encoding::utf8, "漢字", "####"},
+    {"utf8 half-width katakana", Encoding::utf8, "ｱ", "#"},
+    {"utf8 full-width digit", Encoding::utf8, "３", "##"},
+    {"utf8 digit and hiragana", Encoding::utf8, "3あ\n", "3##\n"},
+    {"utf8 two bytes of UTF-8, two of code page 932", Encoding::utf8, "§", "##"},
+    {"utf8 IBM extension characters", Encoding::utf8, "ⅰ纊", "####"},
+    {"utf8 U+E000, the first user-defined character", Encoding::utf8, "\xee\x80\x80", "##"},
+    {"utf8 an emoji", Encoding::utf8, "🌙", "?"},
+    {"utf8 a letter with an accent", Encoding::utf8, "é", "?"},
+    {"utf8 U+301C, which code page 932 would read back as U+FF5E", Encoding::utf8, "〜", "?"},
+    {"utf8 U+2212, read back as U+FF0D", Encoding::utf8, "−", "?"},
+    {"utf8 byte FF", Encoding::utf8, "\xff", "?"},
+    {"utf8 a lone trail byte", Encoding::utf8, "\x80", "?"},
+    {"utf8 an overlong form", Encoding::utf8, "\xc0\x80", "??"},
+    {"utf8 a sequence broken by ASCII", Encoding::utf8, "\xe3\x81"s + "A", "?A"},
+    {"utf8 a surrogate in UTF-8", Encoding::utf8, "\xed\xa0\x80", "???"},
+    {"utf8 past U+10FFFF", Encoding::utf8, "\xf4\x90\x80\x80", "????"},
+    {"utf8 four bytes broken by ASCII", Encoding::utf8, "\xf0\x9f\x8c"s + "A", "?A"},
+    {"utf8 the end inside a character", Encoding::utf8, "\xe3\x81", "?"},
+    {"utf8 the end inside a character after a letter", Encoding::utf8, "a\xf0\x9f", "a?"},
+    {"utf16 a letter and a line end", Encoding::utf16, units(u"a\n"), "a\n"},
+    {"utf16 hiragana and kanji", Encoding::utf16, units(u"あ漢字"), "######"},
+    {"utf16 half-width katakana and a full-width digit", Encoding::utf16, units(u"ｱ３"), "###"},
+    {"utf16 an emoji", Encoding::utf16, units(u"🌙"), "?"},
+    {"utf16 a high surrogate before a letter", Encoding::utf16, units(u"\xd83c"s + u"a"), "?a"},
+    {"utf16 a lone low surrogate", Encoding::utf16, units(u"\xdf19"), "?"},
+    {"utf16 the end after a high surrogate", Encoding::utf16, units(u"\xd83c"), "?"},
+    {"utf16 the end inside the unit after a high surrogate", Encoding::utf16, units(u"\xd83c") + "a", "?"},
+    {"utf16 U+301C", Encoding::utf16, units(u"〜"), "?"},
+    {"utf16 CR LF is LF", Encoding::utf16, units(u"3\r\n\r\n"), "3\n\n"},
+    {"utf16 CR alone stays CR", Encoding::utf16, units(u"a\rb\r\r\n"), "a\rb\r\n"},
+    {"utf16 CR at the end of input", Encoding::utf16, units(u"a\r"), "a\r"},
+    {"utf16 the end inside the unit after CR", Encoding::utf16, units(u"a\r") + "b", "a\r?"},
+    {"utf16 Ctrl-Z first ends input", Encoding::utf16, units(u"\x1a\r\nabc\r\n"), "", true},
+    {"utf16 Ctrl-Z starting a later line ends input", Encoding::utf16, units(u"a\r\n\x1a"s + u"b\r\n3\r\n"), "a\n",
      true},
-    {"utf16 Ctrl-Z after LF alone ends input", InputForm::utf16, units(u"a\n\x1a"), "a\n", true},
-    {"utf16 Ctrl-Z inside a line is a key", InputForm::utf16, units(u"a\x1a\r\n"), "a\x1a\n"},
-    {"utf16 Ctrl-Z after CR alone is a key", InputForm::utf16, units(u"\r\x1a\r\n"), "\r\x1a\n"},
-    {"utf16 Ctrl-Z after a surrogate is a key", InputForm::utf16, units(u"\xd83c\x1a"), "?\x1a"},
+    {"utf16 Ctrl-Z after LF alone ends input", Encoding::utf16, units(u"a\n\x1a"), "a\n", true},
+    {"utf16 Ctrl-Z inside a line is a key", Encoding::utf16, units(u"a\x1a\r\n"), "a\x1a\n"},
+    {"utf16 Ctrl-Z after CR alone is a key", Encoding::utf16, units(u"\r\x1a\r\n"), "\r\x1a\n"},
+    {"utf16 Ctrl-Z after a surrogate is a key", Encoding::utf16, units(u"\xd83c\x1a"), "?\x1a"},
 };
 
 class Typed : public testing::TestWithParam<Case> {};
@@ -156,7 +156,7 @@ TEST(TypedReads, CodePage932PassesAsItIs)
 {
     const std::string typed = "\x82\xa0\xff\x80\xe3\x81 3\r\n\x1a";
     for (const std::size_t piece : {std::size_t{1}, buffer_size}) {
-        const Decoded out = decoded(InputForm::code_page_932, typed, piece);
+        const Decoded out = decoded(Encoding::shift_jis, typed, piece);
         EXPECT_EQ(out.bytes, typed);
         EXPECT_FALSE(out.closed);
     }
@@ -174,8 +174,8 @@ TEST(TypedReads, TheSameWhereverReadsAreCut)
     for (int i = 0; i < 20000; ++i) {
         typed += pool[pick(random)];
     }
-    for (const InputForm form : {InputForm::utf8, InputForm::utf16}) {
-        SCOPED_TRACE(form == InputForm::utf8 ? "UTF-8" : "UTF-16");
+    for (const Encoding form : {Encoding::utf8, Encoding::utf16}) {
+        SCOPED_TRACE(form == Encoding::utf8 ? "UTF-8" : "UTF-16");
         const Decoded whole = decoded(form, typed);
         EXPECT_GT(whole.bytes.size(), typed.size() / 4);
         for (const std::size_t piece : std::initializer_list<std::size_t>{1, 2, 3, 5, 4093}) {
@@ -221,7 +221,7 @@ TEST(TypedForms, EveryCharacterAsGlibcWritesIt)
         typed += utf8_of(code) + '\n';
     }
     // No stand-in holds a line break, so the forms are the output's lines.
-    const std::string taken = decoded(InputForm::utf8, typed).bytes;
+    const std::string taken = decoded(Encoding::utf8, typed).bytes;
     std::size_t from = 0;
     std::size_t with_form = 0;
     std::size_t one_way = 0;

@@ -26,13 +26,10 @@ std::size_t next = 0;
 std::size_t filled = 0;
 // Once input has ended it stays ended, as a stream's end-of-file does.
 bool ended = false;
-// The form the platform hands input over in, as open_platform says, and what
-// turning it into code page 932 carries from one read to the next.
-InputForm form = InputForm::code_page_932;
+// What the standard streams are, as open_platform says, and what counting
+// typed input in code page 932 bytes carries from one read to the next.
+Streams streams{};
 TypedCarry typed{};
-// What the texts are shown in, and whether on a screen, as open_platform says.
-OutputForm shown_form = OutputForm::shift_jis;
-bool on_screen = false;
 // The last line end typed since the last text was shown ('\n' or '\r'), or
 // 0. A terminal's echo has put the cursor on a fresh row for it, unless its
 // modes keep it from doing so.
@@ -68,7 +65,7 @@ std::size_t refill()
             ended = true;
             return end_typed(pending, kept);
         }
-        const std::size_t count = decode_typed(form, typed, pending, kept + got);
+        const std::size_t count = decode_typed(streams.input, typed, pending, kept + got);
         note_line_ends(pending, count);
         ended = typed.closed;
         if (count > 0 || ended) {
@@ -105,81 +102,81 @@ constexpr std::string_view LF = "\n";
 constexpr std::string_view CR_LF = "\r\n";
 constexpr std::string_view CR = "\r";
 
-std::string_view line_break(const Output& output)
+std::string_view line_break(const Terminal& terminal)
 {
-    return output.screen.crlf ? CR_LF : LF;
+    return terminal.screen.crlf ? CR_LF : LF;
 }
 
-std::string_view owed_for_typing(const Output& output)
+std::string_view owed_for_typing(const Terminal& terminal)
 {
-    if (typed_line_end == 0 || !output.echo.typed) {
+    if (typed_line_end == 0 || !terminal.echo.typed) {
         return {};
     }
-    if (typed_line_end == '\r' || !output.echo.shows_lf) {
+    if (typed_line_end == '\r' || !terminal.echo.shows_lf) {
         // Echo off shows nothing; a CR's echo goes back to the row's start.
-        return line_break(output);
+        return line_break(terminal);
     }
-    return output.echo.lf_returns ? std::string_view{} : CR;
+    return terminal.echo.lf_returns ? std::string_view{} : CR;
 }
 
 }  // namespace
 
 void open_console()
 {
-    const Streams streams = open_platform();
-    form = streams.input;
-    shown_form = streams.output;
-    on_screen = streams.screen;
+    streams = open_platform();
 }
 
 void write_text(const Text& text)
 {
-    const bool utf8 = shown_form == OutputForm::utf8;
-    if (!on_screen) {
-        show_units(utf8 ? text.utf8 : text.shift_jis);
+    const std::string_view whole = streams.output == Encoding::utf8 ? text.utf8 : text.shift_jis;
+    if (!streams.on_screen) {
+        show_units(whole);
         return;
     }
-    const Output output = look_at_output();
-    const std::string_view before = owed_for_typing(output);
+    const Terminal terminal = look_at_terminal();
+    const std::string_view before = owed_for_typing(terminal);
     typed_line_end = 0;
     last_row_open = !text.utf8.ends_with('\n');
-    const bool as_it_is = before.empty() && !output.screen.crlf && !needs_layout(text, output.screen);
+    const bool as_it_is =
+        before.empty() && !terminal.screen.crlf && !needs_layout(text, streams.output, terminal.screen);
 #if defined(_WIN32)
-    if (shown_form == OutputForm::utf16) {
+    if (streams.output == Encoding::utf16) {
         if (as_it_is) {
             show_units(text.utf16);
         } else {
-            show_units({laid_out_wide, lay_out_utf16(text, output.screen, before, laid_out_wide)});
+            show_units({laid_out_wide, lay_out_utf16(text, terminal.screen, before, laid_out_wide)});
         }
         return;
     }
 #endif
     if (as_it_is) {
-        show_units(utf8 ? text.utf8 : text.shift_jis);
+        show_units(whole);
     } else {
-        show_units({laid_out, lay_out(text, utf8 ? Form::utf8 : Form::shift_jis, output.screen, before, laid_out)});
+        show_units({laid_out, lay_out(text, streams.output, terminal.screen, before, laid_out)});
     }
 }
 
 void close_console()
 {
-    if (!on_screen) {
+    if (!streams.on_screen) {
         return;
     }
-    const Output output = look_at_output();
-    if (!output.ends_on_fresh_row) {
+    const Terminal terminal = look_at_terminal();
+    if (!terminal.ends_on_fresh_row) {
         return;
     }
     // A line end typed since the last text has moved the cursor to a fresh
     // row, as far as the terminal's echo did; with nothing typed, the last
     // text's last row is the cursor's.
-    const bool line_end_typed = output.echo.typed && typed_line_end != 0;
-    const std::string_view after = line_end_typed ? owed_for_typing(output) : last_row_open ? line_break(output) : "";
+    const bool line_end_typed = terminal.echo.typed && typed_line_end != 0;
+    const std::string_view after = line_end_typed  ? owed_for_typing(terminal)
+                                   : last_row_open ? line_break(terminal)
+                                                   : "";
     if (after.empty()) {
         return;
     }
 #if defined(_WIN32)
-    if (shown_form == OutputForm::utf16) {
+    if (streams.output == Encoding::utf16) {
         const wchar_t* const end = std::copy(after.begin(), after.end(), laid_out_wide);
         show_units({laid_out_wide, static_cast<std::size_t>(end - laid_out_wide)});
         return;

@@ -17,9 +17,6 @@
 
 namespace {
 
-// How far a place is into its line in code units of a form.
-enum class Units { shift_jis, utf8, utf16 };
-
 // One line of a text as it is laid out: its places, from its start to its
 // end, and where it starts in the form.
 struct Line {
@@ -28,27 +25,29 @@ struct Line {
     std::size_t first_unit;
 };
 
-// The screen, as the layout reads it.
+// The screen, as the layout reads it: the encoding of the form laid out,
+// which also says how the screen counts columns, and its width.
 struct Reading {
-    Units units;
-    std::uint8_t Place::*columns;
+    Encoding encoding;
     std::size_t width;
 };
 
 std::size_t columns_at(const Line& line, const Reading& reading, std::size_t place)
 {
-    return line.places[place].*reading.columns;
+    const Place& at = line.places[place];
+    return counts_bytes(reading.encoding) ? at.bytes : at.cells;
 }
 
+// How far a place is into the form, in its code units.
 std::size_t unit_at(const Line& line, const Reading& reading, std::size_t place)
 {
     const Place& at = line.places[place];
-    switch (reading.units) {
-    case Units::shift_jis:
+    switch (reading.encoding) {
+    case Encoding::shift_jis:
         return line.first_unit + at.bytes;
-    case Units::utf8:
+    case Encoding::utf8:
         return line.first_unit + at.utf8;
-    case Units::utf16:
+    case Encoding::utf16:
         break;
     }
     return line.first_unit + place;  // every character of the texts is one unit
@@ -84,9 +83,10 @@ Row next_row(const Line& line, const Reading& reading, std::size_t start)
         return {start, line.end, line.end};
     }
     // The last place up to which the row fits.
+    const bool bytes = counts_bytes(reading.encoding);
     const Place* const after = std::upper_bound(
         line.places + start + 1, line.places + line.end + 1, limit,
-        [&reading](std::size_t columns, const Place& place) { return columns < place.*reading.columns; });
+        [bytes](std::size_t columns, const Place& place) { return columns < (bytes ? place.bytes : place.cells); });
     const std::size_t fits = std::max(static_cast<std::size_t>(after - line.places) - 1, start + 1);
     std::size_t end = fits;
     while (end > start && !marked(line, end, MARK_ROW_MAY_START)) {
@@ -125,39 +125,41 @@ void lengthen_last(const Line& line, const Reading& reading, Row& before, Row& l
     }
 }
 
+// The form being laid out, where its next unit goes, and whether line
+// breaks are written as CR LF.
 template <typename Unit>
-struct Output {
+struct Writer {
     const Unit* form;
     Unit* out;
     bool crlf;
 };
 
 template <typename Unit>
-void put_line_end(Output<Unit>& output)
+void put_line_end(Writer<Unit>& writer)
 {
-    if (output.crlf) {
-        *output.out++ = Unit{'\r'};
+    if (writer.crlf) {
+        *writer.out++ = Unit{'\r'};
     }
-    *output.out++ = Unit{'\n'};
+    *writer.out++ = Unit{'\n'};
 }
 
 template <typename Unit>
-void put_units(Output<Unit>& output, std::size_t from, std::size_t to)
+void put_units(Writer<Unit>& writer, std::size_t from, std::size_t to)
 {
-    output.out = std::copy(output.form + from, output.form + to, output.out);
+    writer.out = std::copy(writer.form + from, writer.form + to, writer.out);
 }
 
 template <typename Unit>
-void put_row(Output<Unit>& output, const Line& line, const Reading& reading, const Row& row)
+void put_row(Writer<Unit>& writer, const Line& line, const Reading& reading, const Row& row)
 {
-    put_units(output, unit_at(line, reading, row.start), unit_at(line, reading, row.end));
+    put_units(writer, unit_at(line, reading, row.start), unit_at(line, reading, row.end));
 }
 
 // Writes one line that is wider than the screen, in rows. Each row is
 // written once the next is known, so that the last two can still be evened
 // out.
 template <typename Unit>
-void put_rows(Output<Unit>& output, const Line& line, const Reading& reading)
+void put_rows(Writer<Unit>& writer, const Line& line, const Reading& reading)
 {
     Row held{0, 0, 0};
     bool holding = false;
@@ -166,19 +168,19 @@ void put_rows(Output<Unit>& output, const Line& line, const Reading& reading)
         if (row.end == line.end) {
             if (holding) {
                 if (row.start == row.end) {
-                    put_row(output, line, reading, held);  // only spaces were left
+                    put_row(writer, line, reading, held);  // only spaces were left
                     return;
                 }
                 lengthen_last(line, reading, held, row);
-                put_row(output, line, reading, held);
-                put_line_end(output);
+                put_row(writer, line, reading, held);
+                put_line_end(writer);
             }
-            put_row(output, line, reading, row);
+            put_row(writer, line, reading, row);
             return;
         }
         if (holding) {
-            put_row(output, line, reading, held);
-            put_line_end(output);
+            put_row(writer, line, reading, held);
+            put_line_end(writer);
         }
         held = row;
         holding = true;
@@ -187,58 +189,58 @@ void put_rows(Output<Unit>& output, const Line& line, const Reading& reading)
 }
 
 template <typename Unit>
-std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, Units units, const Screen& screen,
+std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, Encoding encoding, const Screen& screen,
                          std::string_view before, Unit* out)
 {
-    Output<Unit> output{form.data(), out, screen.crlf};
+    Writer<Unit> writer{form.data(), out, screen.crlf};
     for (const char owed : before) {
-        *output.out++ = static_cast<Unit>(owed);
+        *writer.out++ = static_cast<Unit>(owed);
     }
-    if (!needs_layout(text, screen)) {
+    if (!needs_layout(text, encoding, screen)) {
         // Every line fits: the text as it is, its line breaks as the screen
         // needs them.
         for (const Unit unit : form) {
             if (unit == Unit{'\n'}) {
-                put_line_end(output);
+                put_line_end(writer);
             } else {
-                *output.out++ = unit;
+                *writer.out++ = unit;
             }
         }
-        return static_cast<std::size_t>(output.out - out);
+        return static_cast<std::size_t>(writer.out - out);
     }
-    const Reading reading{units, screen.columns == Columns::cells ? &Place::cells : &Place::bytes, screen.width};
+    const Reading reading{encoding, screen.width};
     Line line{text.places.data(), 0, 0};
     for (const std::uint16_t end : text.line_ends) {
         line.end = end - static_cast<std::size_t>(line.places - text.places.data());
         if (columns_at(line, reading, line.end) <= screen.width) {
-            put_row(output, line, reading, {0, line.end, line.end});
+            put_row(writer, line, reading, {0, line.end, line.end});
         } else {
-            put_rows(output, line, reading);
+            put_rows(writer, line, reading);
         }
         if (end + 1U == text.places.size()) {
             break;
         }
-        put_line_end(output);
+        put_line_end(writer);
         // The next line starts after this one's line break.
         line.first_unit = unit_at(line, reading, line.end) + 1;
         line.places += line.end + 1;
     }
-    return static_cast<std::size_t>(output.out - out);
+    return static_cast<std::size_t>(writer.out - out);
 }
 
 }  // namespace
 
-std::size_t lay_out(const Text& text, Form form, const Screen& screen, std::string_view before, char* out)
+std::size_t lay_out(const Text& text, Encoding encoding, const Screen& screen, std::string_view before, char* out)
 {
-    if (form == Form::shift_jis) {
-        return lay_out_form(text, text.shift_jis, Units::shift_jis, screen, before, out);
+    if (encoding == Encoding::shift_jis) {
+        return lay_out_form(text, text.shift_jis, Encoding::shift_jis, screen, before, out);
     }
-    return lay_out_form(text, text.utf8, Units::utf8, screen, before, out);
+    return lay_out_form(text, text.utf8, Encoding::utf8, screen, before, out);
 }
 
 #if defined(_WIN32)
 std::size_t lay_out_utf16(const Text& text, const Screen& screen, std::string_view before, wchar_t* out)
 {
-    return lay_out_form(text, text.utf16, Units::utf16, screen, before, out);
+    return lay_out_form(text, text.utf16, Encoding::utf16, screen, before, out);
 }
 #endif

@@ -14,30 +14,6 @@
 
 #include "console/layout.h"
 
-// The form in which a platform hands typed input over; the console turns it
-// into code page 932 bytes (console/typed.h).
-enum class InputForm {
-    // Code page 932 bytes, passed on as they are: pipes, files, code page 932
-    // terminals.
-    code_page_932,
-    // UTF-8: a UTF-8 terminal, the web page.
-    utf8,
-    // UTF-16 code units, each as two bytes, the low byte first, as the
-    // Windows console's line mode hands them over: a line ends in CR LF, and
-    // a Ctrl-Z that starts a line ends input.
-    utf16,
-};
-
-// The form of the texts that standard output shows.
-enum class OutputForm {
-    // Code page 932: pipes, files, code page 932 terminals.
-    shift_jis,
-    // A UTF-8 terminal, the web page.
-    utf8,
-    // The Windows console (show_units).
-    utf16,
-};
-
 // What the terminal does by itself when a line end is typed: its echo. The
 // texts are laid out for an echo that moves to the start of the next row.
 struct Echo {
@@ -52,18 +28,27 @@ struct Echo {
 
 // What the standard streams are, as the platform finds them at the start.
 struct Streams {
-    InputForm input = InputForm::code_page_932;
-    OutputForm output = OutputForm::shift_jis;
+    // What typed input arrives in, which the console counts in code page 932
+    // bytes whatever it is (console/typed.h). Shift_JIS: the bytes as they
+    // come, from pipes, files and code page 932 terminals. UTF-8: a UTF-8
+    // terminal, the web page. UTF-16: code units, each as two bytes, the low
+    // byte first, as the Windows console's line mode hands them over: a line
+    // ends in CR LF, and a Ctrl-Z that starts a line ends input.
+    Encoding input = Encoding::shift_jis;
+    // What the texts are shown in: Shift_JIS on pipes, files and code page
+    // 932 terminals, UTF-8 on a UTF-8 terminal and the web page, UTF-16 on
+    // the Windows console (show_units).
+    Encoding output = Encoding::shift_jis;
     // Standard output is a screen (a terminal, the page), whose size and
     // modes are read before each text; else a pipe or a file, which gets
     // the texts as they are.
-    bool screen = false;
+    bool on_screen = false;
 };
 
-// What a screen is now, as read afresh before each text: a terminal's size
-// and modes may change between two texts.
-struct Output {
-    // Where the texts are laid out for a width, and line ends written as CR
+// What a terminal is now, as read afresh before each text: its size and
+// modes may change between two texts.
+struct Terminal {
+    // What the texts are laid out for: a width, and line ends written as CR
     // LF.
     Screen screen{};
     Echo echo{};
@@ -76,16 +61,16 @@ struct Output {
 // anything else.
 Streams open_platform();
 
-// What the screen is now; only asked where open_platform found one.
-Output look_at_output();
+// What the terminal is now; only asked where open_platform found a screen.
+Terminal look_at_terminal();
 
 // Waits until input arrives, then copies up to `size` bytes of it, in the
-// form open_platform named, into `buffer` and returns how many; 0 at end of
-// input or on a read error.
+// encoding open_platform named, into `buffer` and returns how many; 0 at end
+// of input or on a read error.
 std::size_t read_input(char* buffer, std::size_t size);
 
-// Shows `units` of the form that open_platform named, in full, as one write;
-// a failure is ignored.
+// Shows `units` of the encoding that open_platform named, in full, as one
+// write; a failure is ignored.
 void show_units(std::string_view units);
 #if defined(_WIN32)
 void show_units(std::wstring_view units);

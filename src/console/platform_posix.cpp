@@ -37,12 +37,8 @@
 
 namespace {
 
-// Set once, by open_platform: this run shows the UTF-8 forms; standard
-// output and input are terminals.
-bool utf8_terminal = false;
-bool output_terminal = false;
-// Standard input is the same terminal: what is typed is echoed on this
-// screen, by the modes read for both.
+// Set once, by open_platform: standard output and input are one terminal,
+// so what is typed is echoed on this screen, by the modes read for both.
 bool one_terminal = false;
 
 // Reads a terminal's modes into `modes`; false where fd is no terminal. On
@@ -162,45 +158,42 @@ Streams open_platform()
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
     const Locale locale = named_locale();
-    utf8_terminal = utf8_terminal_at(STDOUT_FILENO, locale);
-    output_terminal = isatty(STDOUT_FILENO) == 1;
+    Streams streams;
+    streams.input = utf8_terminal_at(STDIN_FILENO, locale) ? Encoding::utf8 : Encoding::shift_jis;
+    streams.output = utf8_terminal_at(STDOUT_FILENO, locale) ? Encoding::utf8 : Encoding::shift_jis;
+    streams.on_screen = isatty(STDOUT_FILENO) == 1;
     struct stat output_device {};
     struct stat input_device {};
-    one_terminal = output_terminal && isatty(STDIN_FILENO) == 1 && fstat(STDOUT_FILENO, &output_device) == 0 &&
+    one_terminal = streams.on_screen && isatty(STDIN_FILENO) == 1 && fstat(STDOUT_FILENO, &output_device) == 0 &&
                    fstat(STDIN_FILENO, &input_device) == 0 && output_device.st_rdev == input_device.st_rdev;
-    Streams streams;
-    streams.input = utf8_terminal_at(STDIN_FILENO, locale) ? InputForm::utf8 : InputForm::code_page_932;
-    streams.output = utf8_terminal ? OutputForm::utf8 : OutputForm::shift_jis;
-    streams.screen = output_terminal;
     return streams;
 }
 
-Output look_at_output()
+Terminal look_at_terminal()
 {
-    Output output;
-    output.ends_on_fresh_row = true;
-    output.screen.columns = utf8_terminal ? Columns::cells : Columns::shift_jis_bytes;
+    Terminal terminal;
+    terminal.ends_on_fresh_row = true;
     // (Both are filled in by the calls that read them, or not read.)
     winsize size;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
-        output.screen.width = size.ws_col;
+        terminal.screen.width = size.ws_col;
     }
     termios modes;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     const bool modes_read = read_modes(STDOUT_FILENO, modes);
     if (modes_read) {
         // Left without output processing, or with no LF mapped to CR LF, the
         // terminal shows each line starting where the last one ended.
-        output.screen.crlf = !maps_lf_to_crlf(modes);
+        terminal.screen.crlf = !maps_lf_to_crlf(modes);
     }
     // What is typed on another terminal, or comes from a pipe, is echoed
     // there or nowhere: this screen is owed nothing for it.
     if (one_terminal && modes_read) {
-        output.echo.typed = true;
-        output.echo.shows_lf =
+        terminal.echo.typed = true;
+        terminal.echo.shows_lf =
             (modes.c_lflag & ECHO) != 0 || ((modes.c_lflag & ECHONL) != 0 && (modes.c_lflag & ICANON) != 0);
-        output.echo.lf_returns = maps_lf_to_crlf(modes);
+        terminal.echo.lf_returns = maps_lf_to_crlf(modes);
     }
-    return output;
+    return terminal;
 }
 
 std::size_t read_input(char* buffer, std::size_t size)

@@ -38,7 +38,7 @@ Streams open_platform()
 {
     // A page has no streams to ready, and its terminal always shows and
     // types UTF-8.
-    return {InputForm::utf8, OutputForm::utf8, true};
+    return {Encoding::utf8, Encoding::utf8, true};
 }
 
 std::size_t read_input(char* buffer, std::size_t size)
@@ -46,13 +46,13 @@ std::size_t read_input(char* buffer, std::size_t size)
     return take_input_from_page(buffer, size);
 }
 
-Output look_at_output()
+Terminal look_at_terminal()
 {
     // The page's line editor echoes every line end as a terminal does.
-    Output output;
-    output.screen.width = page_columns();
-    output.echo.typed = true;
-    return output;
+    Terminal terminal;
+    terminal.screen.width = page_columns();
+    terminal.echo.typed = true;
+    return terminal;
 }
 
 void show_units(std::string_view units)

@@ -73,13 +73,13 @@ Streams open_platform()
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (is_console(output)) {
         console = output;
-        streams.output = OutputForm::utf16;
-        streams.screen = true;
+        streams.output = Encoding::utf16;
+        streams.on_screen = true;
     }
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (is_console(input)) {
         keyboard = input;
-        streams.input = InputForm::utf16;
+        streams.input = Encoding::utf16;
     }
     return streams;
 }
@@ -93,23 +93,23 @@ std::size_t read_input(char* buffer, std::size_t size)
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-Output look_at_output()
+Terminal look_at_terminal()
 {
-    Output output;
-    output.ends_on_fresh_row = true;
+    Terminal terminal;
+    terminal.ends_on_fresh_row = true;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(console, &info) != 0 && info.srWindow.Right > info.srWindow.Left) {
         // One column less than the window: a console moves to the next row
         // as soon as a row's last column is written, so a row that filled it
         // would be followed by an empty one.
-        output.screen.width = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left);
+        terminal.screen.width = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left);
     }
     DWORD mode = 0;
     if (keyboard != nullptr && GetConsoleMode(keyboard, &mode) != 0) {
-        output.echo.typed = true;
-        output.echo.shows_lf = (mode & ENABLE_ECHO_INPUT) != 0;
+        terminal.echo.typed = true;
+        terminal.echo.shows_lf = (mode & ENABLE_ECHO_INPUT) != 0;
     }
-    return output;
+    return terminal;
 }
 
 void show_units(std::wstring_view units)

@@ -6,6 +6,11 @@
 #include <span>
 #include <string_view>
 
+// The encodings that the texts are kept in, and that a screen shows and a
+// keyboard types: Shift_JIS (code page 932), UTF-8, and the UTF-16 of the
+// Windows console.
+enum class Encoding { shift_jis, utf8, utf16 };
+
 // A place in a text, before one of its characters or at its end, counted
 // from the start of its line: the columns before it where a terminal counts
 // cells (a wide character takes two) and where it counts Shift_JIS bytes

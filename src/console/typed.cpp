@@ -199,14 +199,14 @@ std::size_t resume_typed(TypedCarry& carry, char* buffer)
     return kept;
 }
 
-std::size_t decode_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size)
+std::size_t decode_typed(Encoding form, TypedCarry& carry, char* buffer, std::size_t size)
 {
     switch (form) {
-    case InputForm::utf8:
+    case Encoding::utf8:
         return from_utf8(carry, buffer, size);
-    case InputForm::utf16:
+    case Encoding::utf16:
         return from_utf16(carry, buffer, size);
-    case InputForm::code_page_932:
+    case Encoding::shift_jis:
         break;
     }
     return size;

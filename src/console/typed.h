@@ -19,7 +19,7 @@
 
 #include <cstddef>
 
-#include "console/platform.h"
+#include "console/text.h"
 
 // What one read leaves for the next: the start of a character that the read
 // cut off (at most three bytes of UTF-8; or a UTF-16 high surrogate or CR,
@@ -46,7 +46,7 @@ std::size_t resume_typed(TypedCarry& carry, char* buffer);
 // many. No character takes more of them than in the form it came in, so
 // the result is written over what has already been read. A character
 // that the read cut off is held in `carry` for the next read.
-std::size_t decode_typed(InputForm form, TypedCarry& carry, char* buffer, std::size_t size);
+std::size_t decode_typed(Encoding form, TypedCarry& carry, char* buffer, std::size_t size);
 
 // Input has ended after the `size` bytes that resume_typed put back: writes
 // what they count as, as nothing more will come, and returns how many. A
