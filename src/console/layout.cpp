@@ -5,9 +5,9 @@
 // the row before it breaks earlier, if it stays full enough.
 //
 // The places of a text count their columns from the start of their line, so
-// a line that fits is copied whole, and a row's end is found by a binary
-// search for the width, then a step back to the nearest place where a row
-// may start; only a line wider than the screen is read at all.
+// a line that fits is copied whole, and a row's end is found by walking its
+// places up to the width, then back to the nearest place where a row may
+// start; only a line wider than the screen is read at all.
 #include "console/layout.h"
 
 #include <algorithm>
@@ -82,12 +82,12 @@ Row next_row(const Line& line, const Reading& reading, std::size_t start)
     if (columns_at(line, reading, line.end) <= limit) {
         return {start, line.end, line.end};
     }
-    // The last place up to which the row fits.
-    const bool bytes = counts_bytes(reading.encoding);
-    const Place* const after = std::upper_bound(
-        line.places + start + 1, line.places + line.end + 1, limit,
-        [bytes](std::size_t columns, const Place& place) { return columns < (bytes ? place.bytes : place.cells); });
-    const std::size_t fits = std::max(static_cast<std::size_t>(after - line.places) - 1, start + 1);
+    // The last place up to which the row fits; it holds its first character
+    // whatever that takes.
+    std::size_t fits = start + 1;
+    while (fits < line.end && columns_at(line, reading, fits + 1) <= limit) {
+        ++fits;
+    }
     std::size_t end = fits;
     while (end > start && !marked(line, end, MARK_ROW_MAY_START)) {
         --end;
