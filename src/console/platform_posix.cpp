@@ -41,19 +41,6 @@ namespace {
 // so what is typed is echoed on this screen, by the modes read for both.
 bool one_terminal = false;
 
-// Reads a terminal's modes into `modes`; false where fd is no terminal. On
-// Linux the kernel's own call fills the flags and control characters, all
-// that is read of them here, laid out as the C library lays them out;
-// tcgetattr(3) would copy each field over once more, before every text.
-bool read_modes(int fd, termios& modes)
-{
-#if defined(__linux__) && defined(TCGETS)
-    return ioctl(fd, TCGETS, &modes) == 0;
-#else
-    return tcgetattr(fd, &modes) == 0;
-#endif
-}
-
 // Does the terminal show an LF as CR LF (output processing on, ONLCR set)?
 bool maps_lf_to_crlf(const termios& modes)
 {
@@ -112,7 +99,7 @@ bool utf8_terminal_at(int fd, Locale locale)
     }
 #ifdef IUTF8
     termios modes{};
-    return read_modes(fd, modes) && (modes.c_iflag & IUTF8) != 0;
+    return tcgetattr(fd, &modes) == 0 && (modes.c_iflag & IUTF8) != 0;
 #else
     return false;
 #endif
@@ -123,7 +110,7 @@ bool utf8_terminal_at(int fd, Locale locale)
 bool returns_nothing_while_idle()
 {
     termios modes{};
-    return read_modes(STDIN_FILENO, modes) && (modes.c_lflag & ICANON) == 0 && modes.c_cc[VMIN] == 0;
+    return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0 && modes.c_cc[VMIN] == 0;
 }
 
 // Did the call fail only because the descriptor is non-blocking?
@@ -179,7 +166,7 @@ Terminal look_at_terminal()
         terminal.screen.width = size.ws_col;
     }
     termios modes;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-    const bool modes_read = read_modes(STDOUT_FILENO, modes);
+    const bool modes_read = tcgetattr(STDOUT_FILENO, &modes) == 0;
     if (modes_read) {
         // Left without output processing, or with no LF mapped to CR LF, the
         // terminal shows each line starting where the last one ended.
