@@ -169,10 +169,10 @@ class EveryText : public testing::TestWithParam<Case> {
 // Pins: at every width, in both counts of columns, for every text: each row
 // fits, the rows join back into the line less the spaces a break dropped, no
 // row starts or ends where typography forbids, an ASCII word is broken only
-// where it is wider than the screen, the menu's options stay whole, every
-// row but a line's last is at least two thirds full (where the next piece
-// would not have fitted, the menu's options aside), and no line's last row
-// is narrower than the shortest a last row may be.
+// where it is wider than the screen, the menu's options stay whole, and of a
+// line broken into rows, every row but the last is at least two thirds full
+// (the menu's aside) and the last is no narrower than the shortest a last row
+// may be.
 TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
 {
     const Case c = GetParam();

@@ -1,11 +1,11 @@
 // What each platform gives the console channel: how input arrives, what the
 // output is, and how a text leaves. Everything else of the console is shared
-// (console.cpp): the typed input's conversion, the layout of a text for the
-// screen, and the line ends that a terminal's modes leave to the game.
+// by every platform (console.cpp, layout.cpp, typed.cpp): what typed input
+// counts as, the layout of a text for the screen, and the line ends that a
+// terminal's modes leave to the game.
 //
-// The game reaches these only through console.h, even where a console
-// operation just passes a call on (open_console): console.h is the one door
-// to the terminal, so a platform can be swapped (the tests link one of their
+// The game reaches these only through console.h, the one door to the
+// terminal, so that a platform can be swapped (the tests link one of their
 // own) or given more to do without the game changing.
 #pragma once
 
