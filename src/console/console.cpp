@@ -1,8 +1,9 @@
 // The console's logic, the same on every platform: input is taken one byte
 // at a time from what the platform has handed over, so a wait and a number
 // entry see exactly the bytes that a terminal's line-buffered stream would
-// give them, and leave the rest pending for the next one. Those are code
-// page 932 bytes wherever the terminal types another form (console/typed.h).
+// give them, and leave the rest pending for the next one. Where the terminal
+// types another encoding than code page 932, each character comes as many
+// bytes as its code page 932 form has (console/typed.h).
 #include "console/console.h"
 
 #include <cstddef>
@@ -54,8 +55,8 @@ void note_line_ends(const char* bytes, std::size_t count)
     }
 }
 
-// Reads the next input into `pending`, as code page 932 bytes, and returns
-// how many; sets `ended` once input has ended.
+// Reads the next input into `pending`, counted in code page 932 bytes, and
+// returns how many; sets `ended` once input has ended.
 std::size_t refill()
 {
     for (;;) {
