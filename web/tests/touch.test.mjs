@@ -13,6 +13,7 @@ import {
   gameTexts,
   insertLine,
   isFocused,
+  isHidden,
   letters,
   playToMenu,
   recordTranscript,
@@ -117,6 +118,21 @@ test('a tap on the terminal raises the keyboard, also when the terminal has the 
     const transcript = await transcriptOf(page);
     assert.equal(letters(transcript), letters(TITLE_SCREEN + PROLOGUE_PAGES[0]));
     assert.equal(await screenText(page), shown(transcript, Infinity));
+  }));
+
+test('after the end the screen\'s keys go, "play again" stays, and a new run brings them back', skipUnless('touch'), (t) =>
+  withFittedGame(t, PHONE, async (page) => {
+    const before = await state(page);
+    await page.press('Control+D');
+    assert.equal((await settle(page, before)).state, 'over');
+    assert.ok(await isHidden(page, '#keys'), 'no keys');
+    assert.ok(!(await isHidden(page, '#play-again')));
+    await page.waitFor(() => document.getElementById('play-again').getAttribute('aria-disabled') === null, null, 5000);
+    const { x, y } = await centreOf(page, '#play-again');
+    await page.tap(x, y);
+    await page.waitFor(() => document.body.dataset.state === 'waiting', null, 5000);
+    assert.ok(!(await isHidden(page, '#keys')), 'the keys again');
+    assert.equal(await screenOf(page, TITLE_SCREEN), shown(TITLE_SCREEN));
   }));
 
 test('a touch drag on the terminal scrolls its history, and back', skipUnless('touch'), (t) =>
