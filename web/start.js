@@ -21,8 +21,8 @@
 // the room's whole width holds LEAST_COLUMNS columns of that; then as many
 // columns as fit, up to the game's (<body data-columns>), and as many rows.
 // Where the room is too narrow for the scrollbar beside the rows (a phone
-// held upright), the rows take the whole width, the scrollbar and the focus
-// outline over their edge ("snug"). Zoom makes the room narrower in CSS
+// held upright), the rows take the whole width, the focus outline over
+// their edge, and the scrollbar is not shown ("snug"). Zoom makes the room narrower in CSS
 // pixels, so the text stays as large in CSS pixels, that is larger on the
 // screen, with fewer columns; only when even LEAST_COLUMNS columns would no
 // longer fit does it shrink. Sizes are whole CSS pixels.

@@ -71,6 +71,8 @@ function layout() {
     grid: box(document.querySelector('.xterm-screen')),
     room: box(document.getElementById('screen-box')),
     rowCount: document.querySelectorAll('.xterm-rows > div').length,
+    // The terminal's scroll bar, where it is shown.
+    scrollBar: Array.from(document.querySelectorAll('.xterm-scrollable-element > .scrollbar.vertical'), (bar) => (getComputedStyle(bar).visibility === 'visible' ? box(bar) : null)).find((bar) => bar?.width > 0) ?? null,
     fontSize: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
     cellWidth: screenGeometry(document.getElementById('screen-box')).cellWidth,
     focusRoom: parseFloat(getComputedStyle(document.getElementById('screen-box')).getPropertyValue('--focus-room')),
@@ -143,6 +145,7 @@ for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
       const inWindow = [seen.terminal.left, seen.viewport.width - seen.terminal.right];
       assert.ok(Math.abs(inWindow[0] - inWindow[1]) <= seen.cellWidth, `centred in the window: ${inWindow.join(' px and ')} px at the sides`);
       assert.ok(seen.grid.right <= seen.besideScrollBar + 0.5, `the last column ends at ${seen.grid.right}, the scroll bar's room begins at ${seen.besideScrollBar}`);
+      assert.ok(seen.scrollBar === null || seen.scrollBar.left >= seen.grid.right - 0.5, `the last column ends at ${seen.grid.right}, the terminal's scroll bar begins at ${seen.scrollBar?.left}`);
       const rowHeight = seen.grid.height / seen.rowCount;
       assert.ok(seen.room.bottom - seen.grid.bottom < rowHeight + 2 * seen.focusRoom, `${seen.room.bottom - seen.grid.bottom} px under the last row`);
       if (short) {
