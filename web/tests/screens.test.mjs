@@ -279,6 +279,16 @@ async function turned(page, size) {
 
 const columnsNow = (page) => page.evaluate(() => screenGeometry(document.getElementById('screen-box')).columns);
 
+test('the hint to turn a phone held upright goes once it is turned, for good', skipUnless('touch'), (t) =>
+  withGame(t, phone.options, async (page) => {
+    const hinted = () => page.evaluate(() => document.getElementById('turn-hint').checkVisibility());
+    assert.ok(await hinted(), 'the hint, upright');
+    await turned(page, SIDEWAYS);
+    assert.ok(!(await hinted()), 'no hint, sideways');
+    await turned(page, UPRIGHT);
+    assert.ok(!(await hinted()), 'no hint, upright again');
+  }));
+
 test(`turning a phone while a line is typed keeps every line and the line being typed${phone.note}`, (t) =>
   withGame(t, phone.options, async (page) => {
     await playToMenu(page);
