@@ -161,7 +161,9 @@
     linesRead += lines.length - 1;
     const text = document.createElement('p');
     text.textContent = kept.join('\n') + (linesRead > MOST_LINES_READ ? TOO_MUCH_TO_READ : '');
-    spoken.append(text);
+    if (text.textContent !== '') {
+      spoken.append(text);
+    }
   }
   function readAfresh() {
     linesRead = 0;
