@@ -80,10 +80,14 @@ test('the title screen shows on load, each Enter shows one more page, and the on
 // Notes where the page was when the first key came (window.firstKeyAt:
 // 'before the terminal', 'before the game read', or 'the game reading'),
 // and, with `paste`, pastes it at once at the first paint, where the
-// keyboard is then (its own input, or the page).
+// keyboard is then (the page: its scripts have not run). The game is
+// made ready half a second late, as on a slow phone, so that a key pressed
+// at the first paint comes before it reads, in every engine.
 function noteFirstKey(paste) {
   const where = () =>
     document.querySelector('.xterm') === null ? 'before the terminal' : document.body.dataset.waits === '0' ? 'before the game read' : 'the game reading';
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = (...args) => new Promise((later) => setTimeout(later, 500)).then(() => instantiate.apply(WebAssembly, args));
   addEventListener('keydown', () => (window.firstKeyAt ??= where()), { capture: true });
   requestAnimationFrame(() => {
     window.firstPaint = true;
@@ -99,23 +103,21 @@ function noteFirstKey(paste) {
 }
 
 test('an Enter pressed as the title is first painted turns the first page, once, in each of seven fresh openings; a paste then is played, its echo after the title', async (t) => {
-  const times = [];
-  for (let opening = 0; opening < 7; ++opening) {
+  for (let opening = 1; opening <= 7; ++opening) {
     await withGame(t, { viewport: TALL, starts: false, init: [[noteFirstKey], [recordTranscript]] }, async (page) => {
       await page.waitFor(() => window.firstPaint === true, null, 5000);
       await page.press('Enter');
       await page.waitFor(() => document.body.dataset.state === 'waiting' && window.reads === 1, null, 5000);
-      times.push(await page.evaluate(() => window.firstKeyAt));
-      assert.equal(await screenOf(page, TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]), `opening ${opening + 1}`);
+      assert.notEqual(await page.evaluate(() => window.firstKeyAt), 'the game reading', `opening ${opening}: pressed before the game read`);
+      assert.equal(await screenOf(page, TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]), shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]), `opening ${opening}`);
       assert.equal(await transcriptOf(page), TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]);
     });
   }
-  console.log(`web page Enter at the first paint: ${times.join(', ')}`);
   const lines = '\n\n\n';
   const screen = TITLE_SCREEN + lines + PROLOGUE_PAGES.slice(0, 3).join('');
   await withGame(t, { viewport: TALL, starts: false, init: [[noteFirstKey, lines], [recordTranscript]] }, async (page) => {
     await page.waitFor(() => document.body.dataset.state === 'waiting' && window.reads === 3, null, 5000);
-    assert.notEqual(await page.evaluate(() => window.firstKeyAt), 'the game reading', 'pasted before the game read');
+    assert.equal(await page.evaluate(() => window.firstKeyAt), 'before the terminal', 'pasted before the page had a terminal');
     assert.equal(await screenOf(page, screen), shown(screen));
   });
 });
