@@ -66,6 +66,12 @@ endif()
 if(NOT VARNESHIKA_DEB_ARCH)
   message(STATUS "No deb target: ${deb_skipped}")
 else()
+  # Debian's armhf is ARMv7 or later; Raspberry Pi OS's 32-bit system is also
+  # installed on the ARMv6 of a Pi 1 or Zero, where the game would stop at an
+  # illegal instruction. The description says so (a paragraph of its own).
+  if(VARNESHIKA_DEB_ARCH STREQUAL "armhf")
+    set(VARNESHIKA_DEB_PROCESSOR "\n .\n It needs an ARMv7 processor or later, such as a Raspberry Pi 2 or later:\n not the ARMv6 of a Raspberry Pi 1 or Zero.")
+  endif()
   configure_file(${packaging}/control.in ${configured}/control @ONLY)
   add_custom_target(deb
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_deb.sh ${CMAKE_CURRENT_BINARY_DIR} ${configured}/control
