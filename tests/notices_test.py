@@ -52,7 +52,7 @@ LINKS = [
      ["Android", "Arm Limited", "Kain", "libgcc"]),
     ("a wasm trace, by its members", "--trace",
      trace(["/usr/share/emscripten/cache/sysroot/lib/wasm32-emscripten/libdlmalloc.a(dlmalloc.o)"]),
-     ["dlmalloc, Doug Lea's malloc (as emscripten's libdlmalloc) (libdlmalloc.a)"],
+     ["dlmalloc, Doug Lea's malloc, as emscripten's libdlmalloc (libdlmalloc.a)"],
      ["libc.a", "xterm.js"]),
 ]
 
