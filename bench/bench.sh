@@ -216,7 +216,7 @@ tables() {
   echo
   row "the game on" "80-col tty" "pipe" "ratio" "goal"
   row "----------------------------------" "------------" "------------" "-------" "--------------------------"
-  row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most 1.05 x pipe"
+  row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most 1.10 x pipe"
   row "heap allocations (memcheck)" "$na" "$ga" "" "none"
   row "write calls on stdout (strace)" "$nw" "$gw" "" "one per text: $texts"
 }
