@@ -11,7 +11,6 @@
 #   tools/packages.sh --architectures GROUP...
 #                                       the foreign architectures that they
 #                                       name (PACKAGE:ARCH)
-#   tools/packages.sh --node            the least major version of Node.js
 #   tools/packages.sh --need-node WHO   fails, saying so, when node is older
 # GROUP may be --all in every form.
 set -euo pipefail
@@ -88,9 +87,6 @@ case ${1:-} in
     named=$(packages "$@")
     native=$(dpkg --print-architecture 2>/dev/null || true)
     sed -n 's/^[^:]*:\(.*\)/\1/p' <<<"$named" | { grep -vxF -e "$native" || true; } | sort -u | paste -sd' ' -
-    ;;
-  --node)
-    node_least
     ;;
   --need-node)
     who=$2
