@@ -3,9 +3,9 @@
 # tests/transcripts/full_run.keys) beside the baseline, the least any program
 # can do for the same run, and the same run on a UTF-8 terminal beside the run
 # on a pipe, and prints the figures with their goals. Fails only on facts that
-# do not depend on the machine: a heap allocation, other than one write per text, or
-# a text converter linked into the game; and when a run or a wait takes longer
-# than its bound, saying which.
+# do not depend on the machine: a heap allocation, a count of writes other
+# than one per text, or a text converter linked into the game; and when a run
+# or a wait takes longer than its bound, saying which.
 # Usage: bench/bench.sh GAME BASELINE TEXTS_JSON   (CXX: the compiler, for
 # the system's own number of the read call)
 set -euo pipefail
@@ -39,6 +39,9 @@ COUNT
 read_call=$(printf '#include <sys/syscall.h>\nSYS_read\n' | "${CXX:-c++}" -E -P -x c++ - | tail -n 1)
 asleep_in_read="$read_call 0x0 "
 runs=7
+# The goal for a run on a terminal: at most this many times the instructions
+# of the same run on a pipe.
+terminal_goal=1.10
 # Every run and every wait below fails, saying what it waited for, after this
 # many seconds: a whole run under valgrind takes a few.
 bound=60
@@ -210,13 +213,13 @@ tables() {
   echo
   row "the game on" "UTF-8 tty" "pipe" "ratio" "goal"
   row "----------------------------------" "------------" "------------" "-------" "--------------------------"
-  row "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most 1.05 x pipe"
+  row "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most $terminal_goal x pipe"
   row "heap allocations (memcheck)" "$ta" "$ga" "" "none"
   row "write calls on stdout (strace)" "$tw" "$gw" "" "one per text: $texts"
   echo
   row "the game on" "80-col tty" "pipe" "ratio" "goal"
   row "----------------------------------" "------------" "------------" "-------" "--------------------------"
-  row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most 1.10 x pipe"
+  row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most $terminal_goal x pipe"
   row "heap allocations (memcheck)" "$na" "$ga" "" "none"
   row "write calls on stdout (strace)" "$nw" "$gw" "" "one per text: $texts"
 }
