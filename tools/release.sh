@@ -291,13 +291,10 @@ for entry in "${dynamic_games[@]}"; do
   elf_checks "$game"
   echo "hardening-check: $label: passes"
 done
-# A static binary: static-pie (position independent, relocated by musl's own
-# start), asking for no loader and no library, with a stack that is not
-# executable; nothing of glibc inside (its link map has none, and no glibc
-# text), and no heavier than the limit. hardening-check cannot see into it:
-# it takes a static-pie for a library, and the stack protector and checked
-# calls leave no dynamic symbol. RELRO is not asked of it: musl's static
-# start never applies it (docs/release.md).
+# A static binary: static-pie, asking for no loader and no library, with a
+# stack that is not executable; nothing of glibc inside (its link map has
+# none, and no glibc text), and no heavier than the limit. Why hardening-check
+# cannot see into it, and why no RELRO is asked of it: docs/release.md.
 limit=$(setting linux-musl VARNESHIKA_SIZE_LIMIT)
 for toolchain in $(rows static); do
   binary="$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)"
