@@ -1,18 +1,14 @@
 # What every static build on musl shares: Debian's compiler for the target
 # (g++-TRIPLE, or this machine's g++) with musl's headers, start files and C
-# library (musl-dev, musl-dev:ARCH) in place of glibc's. A toolchain file sets
-# CMAKE_SYSTEM_PROCESSOR, VARNESHIKA_TRIPLE (the compiler's), VARNESHIKA_MUSL
-# (musl's directory name), VARNESHIKA_DEBIAN_ARCH, VARNESHIKA_QEMU (empty for
-# this machine's own) and VARNESHIKA_DOWNLOAD, then includes this.
+# library (musl-dev, musl-dev:ARCH) in place of glibc's. cmake/linux-cross.cmake
+# includes this when the toolchain file names musl's directory
+# (VARNESHIKA_MUSL) and the download's name (VARNESHIKA_DOWNLOAD).
 #
 # The game is one static-pie program: the compiler's own C++ headers, then
 # musl's, never glibc's (-nostdinc); the start files, musl's libc.a and
 # libgcc.a named one by one (-nostdlib, no -l at all), so that a symbol that
 # musl does not have is an undefined symbol, not a silent piece of a library
 # built for glibc. libstdc++ is not linked: the game uses only its headers.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_C_COMPILER ${VARNESHIKA_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${VARNESHIKA_TRIPLE}-g++)
 set(VARNESHIKA_STATIC ON CACHE BOOL "Link the game statically" FORCE)
 # The most that a static download may weigh, stripped, in bytes: a 64 KiB
 # program for any Linux (tools/release.sh checks each against it).
@@ -72,10 +68,6 @@ foreach(language C CXX)
 endforeach()
 
 set(CMAKE_FIND_ROOT_PATH ${musl_lib} ${musl_include})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(VARNESHIKA_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNESHIKA_QEMU})
 endif()

@@ -89,9 +89,10 @@ targets=(
   "arm-linux-musleabihf static"
   "s390x-linux-gnu      check"
 )
-# setting TOOLCHAIN NAME: what the toolchain file sets NAME to.
+# setting TOOLCHAIN NAME: what the toolchain file sets NAME to, itself or
+# in the toolchain file it includes.
 setting() {
-  local file=$root/cmake/$1.cmake
+  local file=$root/cmake/$1.cmake value included
   if [ "$1" = native ]; then
     case $2 in
       VARNESHIKA_TRIPLE) g++ -dumpmachine ;;
@@ -99,7 +100,13 @@ setting() {
     esac
     return
   fi
-  sed -n "s/^set($2 \"\{0,1\}\([^\")]*\)\"\{0,1\})\$/\1/p" "$file"
+  value=$(sed -n "s/^set($2 \"\{0,1\}\([^\")]*\)\"\{0,1\})\$/\1/p" "$file")
+  included=$(sed -n 's/^include(.*\/\([^/]*\)\.cmake)$/\1/p' "$file")
+  if [ -z "$value" ] && [ -n "$included" ]; then
+    setting "$included" "$2"
+  else
+    echo "$value"
+  fi
 }
 # rows KIND: the toolchains of the targets of that kind.
 rows() {
