@@ -22,34 +22,20 @@ python3 "$(dirname "$0")/notices.py" --map "$build/varneshika.map" \
 chmod -R u=rwX,go=rX "$root"
 game="$root/usr/games/varneshika"
 
-# Depends: the package of each library that the game links, from the oldest
-# release that has every symbol version the game asks of it. glibc and
-# libgcc name their symbol versions after their own releases (GLIBC_2.34,
-# GCC_3.5), and the symbols files of libc6 and libgcc-s1 map each to that
-# release, so the newest version asked for is the package version needed.
-# A cross build cannot ask dpkg-shlibdeps, which knows only this machine's
-# libraries; for this machine's own architecture it checks the rule.
-declare -A newest=()
-while read -r library asked; do
+# Depends: a fixed dependency for each library the game links: glibc from
+# the release whose start every program linked on Debian 12 calls
+# (__libc_start_main@GLIBC_2.34), and on armhf GCC's runtime, which ARM's
+# unwind tables call for (GCC_3.5). The game makes the same calls on every
+# architecture; dpkg-shlibdeps, which knows only this machine's libraries,
+# checks the dependency for this machine's own.
+declare -A package=([libc.so.6]="libc6 (>= 2.34)" [libgcc_s.so.1]="libgcc-s1 (>= 3.5)")
+depends=$(for library in $(readelf -dW "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
   case $library in
-    libc.so.6 | ld-linux*.so.* | ld64.so.*) package=libc6 prefix=GLIBC_ ;;
-    libgcc_s.so.1) package=libgcc-s1 prefix=GCC_ ;;
-    *)
-      echo "make_deb: the game needs $library, whose package is not known here"
-      exit 1
-      ;;
+    ld-linux*.so.* | ld64.so.*) library=libc.so.6 ;;
   esac
-  newest[$package]=${newest[$package]:-}
-  if [[ $asked == "$prefix"* ]]; then
-    newest[$package]=$(printf '%s\n' "${asked#"$prefix"}" "${newest[$package]}" | sort -V | tail -n 1)
-  fi
-done < <(readelf -dW -VW "$game" | awk '
-  /\(NEEDED\)/ { library = $NF; gsub(/[][]/, "", library); print library, "-" }
-  / File: / { for (i = 1; i < NF; i++) if ($i == "File:") file = $(i + 1) }
-  / Name: / { for (i = 1; i < NF; i++) if ($i == "Name:") print file, $(i + 1) }')
-depends=$(for package in $(printf '%s\n' "${!newest[@]}" | sort); do
-  echo "$package${newest[$package]:+ (>= ${newest[$package]})}"
-done | paste -sd, - | sed 's/,/, /g')
+  [ -n "${package[$library]:-}" ] || { echo "make_deb: the game needs $library, whose package is not known here" >&2; exit 1; }
+  echo "${package[$library]}"
+done | sort -u | paste -sd, - | sed 's/,/, /g')
 [ -n "$depends" ] || { echo "make_deb: $game links no library"; exit 1; }
 arch=$(sed -n 's/^Architecture: //p' "$control")
 if [ "$arch" = "$(dpkg --print-architecture)" ] && command -v dpkg-shlibdeps >/dev/null; then
@@ -58,7 +44,7 @@ if [ "$arch" = "$(dpkg --print-architecture)" ] && command -v dpkg-shlibdeps >/d
   printf 'Source: varneshika\n\nPackage: varneshika\nArchitecture: any\n' >"$work/debian/control"
   shlibdeps=$(cd "$work" && dpkg-shlibdeps -O "$game" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
   if [ "$shlibdeps" != "$depends" ]; then
-    echo "make_deb: dpkg-shlibdeps says '$shlibdeps', the symbol versions say '$depends'"
+    echo "make_deb: dpkg-shlibdeps says '$shlibdeps', the fixed dependency '$depends'"
     exit 1
   fi
 fi
