@@ -39,11 +39,16 @@
 # the release tag vVERSION on the commit, signed with RELEASE_GPG_KEY when
 # that is given, with the release notes (NEWS.md's entry) as its message.
 #
-# Usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID] tools/release.sh [--tag]
+# --tested-page PAGE names a page whose browser tests passed (tools/web_check.sh's
+# build-web/varneshika.html): when the page made is the same bytes, its
+# tests are not run again. --no-tests makes and checks the same files but
+# runs none of the games and none of the tests, for a second release that is
+# made only to compare its SHA256SUMS with a tested one's (as .ci/run does).
+#
+# Usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID] tools/release.sh [--tag] [--tested-page PAGE | --no-tests]
 # (from anywhere, in a checkout with nothing uncommitted; docs/release.md)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
 
 # Nothing of the caller's environment reaches the build but where programs
 # are and who runs them: no CFLAGS, CXXFLAGS, LDFLAGS (dpkg-buildflags
@@ -57,13 +62,27 @@ if [ "${VARNESHIKA_RELEASE_ENVIRONMENT:-}" != clean ]; then
   done
   exec env -i "${kept[@]}" VARNESHIKA_RELEASE_ENVIRONMENT=clean bash "$root/tools/release.sh" "$@"
 fi
-tag=false
-for argument in "$@"; do
-  case $argument in
+tag=false tests=true tested_page=
+while (($#)); do
+  case $1 in
     --tag) tag=true ;;
-    *) echo "usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID] tools/release.sh [--tag]"; exit 2 ;;
+    --no-tests) tests=false ;;
+    --tested-page)
+      if [ $# -lt 2 ] || [ ! -f "$2" ]; then
+        echo "release: --tested-page names a page, and ${2:-nothing} is none"
+        exit 2
+      fi
+      tested_page=$(realpath "$2")
+      shift
+      ;;
+    *)
+      echo "usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID] tools/release.sh [--tag] [--tested-page PAGE | --no-tests]"
+      exit 2
+      ;;
   esac
+  shift
 done
+cd "$root"
 if [ -n "$(git status --porcelain)" ]; then
   echo "release: the tree has uncommitted changes, and a release is made from a commit"
   exit 1
@@ -159,7 +178,10 @@ out="$work/dist"
 rm -rf "$work" "$root/dist"
 mkdir -p "$out" "$work/empty-npm-cache"
 jobs=$(nproc)
-version=$(git show HEAD:CMakeLists.txt | sed -n '/^project(/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p')
+# The version as CMake reads project(VERSION), from a build of the checkout
+# configured for nothing else (the checkout is the commit).
+cmake -S "$root" -B "$work/version" -DBUILD_TESTING=OFF >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/version/CMakeCache.txt")
 name="varneshika-$version"
 echo "release: $name, dated $(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC') (the last commit)"
 
@@ -192,8 +214,6 @@ debs=()
 for toolchain in $(rows package); do
   arch=$(setting "$toolchain" VARNESHIKA_DEBIAN_ARCH)
   configure "package-$arch" "$toolchain"
-  built=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/package-$arch/CMakeCache.txt")
-  [ "$built" = "$version" ] || { echo "release: CMakeLists.txt says $version to sed and $built to cmake"; exit 1; }
   offline cmake --build "$work/package-$arch" -j "$jobs" --target deb >/dev/null
   cp "$work/package-$arch/varneshika_${version}_$arch.deb" "$out/"
   dpkg-deb -x "$out/varneshika_${version}_$arch.deb" "$work/unpacked-$arch"
@@ -241,7 +261,7 @@ echo "== the web page"
 # (emcmake says on stderr what it runs.)
 offline emcmake cmake -S "$src" -B "$work/web" >"$work/web-configure.log" 2>&1 ||
   { cat "$work/web-configure.log"; exit 1; }
-offline cmake --build "$work/web" >/dev/null
+offline cmake --build "$work/web" -j "$jobs" >/dev/null
 cp "$work/web/varneshika.html" "$out/$name.html"
 
 echo "== lintian"
@@ -356,86 +376,99 @@ python3 "$src/tools/notices.py" --trace "$work/web/varneshika.trace" --page "$wo
   --bundle "xterm.js=$src/web/vendor/xterm/bundled-sources.txt" --verify "$out/$name.html"
 echo "  (the page: its footer's notices)"
 
-echo "== a whole run of every binary, through a pipe"
-keys="$src/tests/transcripts/full_run.keys"
-expected="$work/full_run.out"
-"$work/unpacked-amd64/usr/games/varneshika" <"$keys" >"$expected"
-# The transcript is UTF-8 after its first line, with a line break of its own at the end.
-tail -n +2 "$src/tests/transcripts/full_run.txt" | head -c -1 >"$work/full_run.txt"
-iconv -f CP932 -t UTF-8 "$expected" | cmp -s - "$work/full_run.txt" ||
-  { echo "the amd64 package's game does not play as tests/transcripts/full_run.txt says"; exit 1; }
-# plays LABEL COMMAND...: the run of COMMAND is the amd64 package's, byte for byte.
-plays() {
-  local label=$1
-  shift
-  "$@" <"$keys" | cmp -s - "$expected" || { echo "$label: its run differs from the x86_64 build's"; exit 1; }
-  echo "$label: the same $(wc -c <"$expected") bytes as the x86_64 build"
-}
-# run TOOLCHAIN: how to start a game of that target here (qemu, and for a
-# dynamic one the target's libraries).
-run() {
-  local qemu triple
-  qemu=$(setting "$1" VARNESHIKA_QEMU)
-  triple=$(setting "$1" VARNESHIKA_TRIPLE)
-  [ -z "$qemu" ] || { echo "$qemu"; [ "$2" = static ] || echo "-L /usr/$triple"; }
-}
-foreign=()
-for row in "${targets[@]}"; do
-  read -r toolchain kind <<<"$row"
-  arch=$(setting "$toolchain" VARNESHIKA_DEBIAN_ARCH)
-  case $kind in
-    package) game="$work/unpacked-$arch/usr/games/varneshika" label="the $arch package" ;;
-    static) game="$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)" label=$(basename "$game") ;;
-    check) game="$work/check-$toolchain/stage/games/varneshika" label="$toolchain, big-endian" ;;
-  esac
-  launcher=$(run "$toolchain" "$kind" | paste -sd ' ' -)
-  # shellcheck disable=SC2086
-  plays "$label${launcher:+ (qemu)}" $launcher "$game"
-  if [ -n "$launcher" ] || [ "$kind" = static ]; then
-    foreign+=("$label|${launcher:+$launcher }$game")
+# The games played and the tests, unless this release is made only to compare its bytes.
+if $tests; then
+  echo "== a whole run of every binary, through a pipe"
+  keys="$src/tests/transcripts/full_run.keys"
+  expected="$work/full_run.out"
+  "$work/unpacked-amd64/usr/games/varneshika" <"$keys" >"$expected"
+  # The transcript is UTF-8 after its first line, with a line break of its own at the end.
+  tail -n +2 "$src/tests/transcripts/full_run.txt" | head -c -1 >"$work/full_run.txt"
+  iconv -f CP932 -t UTF-8 "$expected" | cmp -s - "$work/full_run.txt" ||
+    { echo "the amd64 package's game does not play as tests/transcripts/full_run.txt says"; exit 1; }
+  # plays LABEL COMMAND...: the run of COMMAND is the amd64 package's, byte for byte.
+  plays() {
+    local label=$1
+    shift
+    "$@" <"$keys" | cmp -s - "$expected" || { echo "$label: its run differs from the x86_64 build's"; exit 1; }
+    echo "$label: the same $(wc -c <"$expected") bytes as the x86_64 build"
+  }
+  # run TOOLCHAIN: how to start a game of that target here (qemu, and for a
+  # dynamic one the target's libraries).
+  run() {
+    local qemu triple
+    qemu=$(setting "$1" VARNESHIKA_QEMU)
+    triple=$(setting "$1" VARNESHIKA_TRIPLE)
+    [ -z "$qemu" ] || { echo "$qemu"; [ "$2" = static ] || echo "-L /usr/$triple"; }
+  }
+  foreign=()
+  for row in "${targets[@]}"; do
+    read -r toolchain kind <<<"$row"
+    arch=$(setting "$toolchain" VARNESHIKA_DEBIAN_ARCH)
+    case $kind in
+      package) game="$work/unpacked-$arch/usr/games/varneshika" label="the $arch package" ;;
+      static) game="$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)" label=$(basename "$game") ;;
+      check) game="$work/check-$toolchain/stage/games/varneshika" label="$toolchain, big-endian" ;;
+    esac
+    launcher=$(run "$toolchain" "$kind" | paste -sd ' ' -)
+    # shellcheck disable=SC2086
+    plays "$label${launcher:+ (qemu)}" $launcher "$game"
+    if [ -n "$launcher" ] || [ "$kind" = static ]; then
+      foreign+=("$label|${launcher:+$launcher }$game")
+    fi
+  done
+  # The .exe writes the same bytes with CR LF line ends to a pipe.
+  WINEPREFIX=$(mktemp -d)
+  export WINEPREFIX WINEDEBUG=-all
+  trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+  wine wineboot >/dev/null 2>&1
+  wine "$exe" <"$keys" | cmp -s - <(perl -pe 's/\n/\r\n/' "$expected") ||
+    { echo "the .exe (wine): its run differs from the x86_64 build's with CR LF"; exit 1; }
+  echo "the .exe (wine): the same bytes, with CR LF line ends"
+
+  echo "== the native tests, built from the source archive with no network"
+  offline cmake -S "$src" -B "$work/tests" >/dev/null
+  offline cmake --build "$work/tests" -j "$jobs" >/dev/null
+  offline ctest --test-dir "$work/tests" --no-tests=error -j "$jobs" >"$work/tests.log" 2>&1 ||
+    { cat "$work/tests.log"; echo "the native tests fail"; exit 1; }
+  grep -h 'tests passed' "$work/tests.log"
+
+  echo "== the play tests, against the static binaries and, under qemu, the foreign games"
+  # The end-to-end suite drives each game as it drives the build's own: step
+  # by step, on pipes and a pseudo-terminal. The games are played side by
+  # side, each suite cut into GoogleTest's shards, as many as there are cores
+  # for each game.
+  shards=$(((jobs + ${#foreign[@]} - 1) / ${#foreign[@]}))
+  players=()
+  for index in "${!foreign[@]}"; do
+    for ((shard = 0; shard < shards; shard++)); do
+      VARNESHIKA_TEST_GAME=${foreign[$index]#*|} GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+        "$work/tests/tests/play_tests" --gtest_brief=1 </dev/null >"$work/play-tests-$index-$shard.log" 2>&1 &
+      players+=($!)
+    done
+  done
+  for index in "${!foreign[@]}"; do
+    label=${foreign[$index]%%|*}
+    passed=0
+    for ((shard = 0; shard < shards; shard++)); do
+      log="$work/play-tests-$index-$shard.log"
+      wait "${players[index * shards + shard]}" || { cat "$log"; echo "the play tests fail on $label"; exit 1; }
+      passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' "$log")))
+    done
+    echo "$label: $passed tests in $shards shards, all passed"
+  done
+
+  echo "== the page's browser tests"
+  if [ -n "$tested_page" ] && cmp -s "$tested_page" "$out/$name.html"; then
+    echo "the page: the same bytes as $tested_page, whose browser tests passed"
+  else
+    ctest --test-dir "$work/web" --output-on-failure --no-tests=error -j "$jobs" >"$work/web-tests.log" ||
+      { cat "$work/web-tests.log"; echo "the page: its browser tests fail"; exit 1; }
+    echo "the page: its browser tests pass"
   fi
-done
-# The .exe writes the same bytes with CR LF line ends to a pipe.
-WINEPREFIX=$(mktemp -d)
-export WINEPREFIX WINEDEBUG=-all
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-wine wineboot >/dev/null 2>&1
-wine "$exe" <"$keys" | cmp -s - <(perl -pe 's/\n/\r\n/' "$expected") ||
-  { echo "the .exe (wine): its run differs from the x86_64 build's with CR LF"; exit 1; }
-echo "the .exe (wine): the same bytes, with CR LF line ends"
-
-echo "== the native tests, built from the source archive with no network"
-offline cmake -S "$src" -B "$work/tests" >/dev/null
-offline cmake --build "$work/tests" -j "$jobs" >/dev/null
-offline ctest --test-dir "$work/tests" --no-tests=error -j "$jobs" >"$work/tests.log" 2>&1 ||
-  { cat "$work/tests.log"; echo "the native tests fail"; exit 1; }
-grep -h 'tests passed' "$work/tests.log"
-
-echo "== the play tests, against the static binaries and, under qemu, the foreign games"
-# The end-to-end suite drives each game as it drives the build's own: step
-# by step, on pipes and a pseudo-terminal. The games are played side by
-# side: most of a run is the harness waiting for the game to sleep.
-players=()
-for index in "${!foreign[@]}"; do
-  entry=${foreign[$index]}
-  VARNESHIKA_TEST_GAME=${entry#*|} "$work/tests/tests/play_tests" --gtest_brief=1 </dev/null \
-    >"$work/play-tests-$index.log" 2>&1 &
-  players+=($!)
-done
-for index in "${!foreign[@]}"; do
-  label=${foreign[$index]%%|*}
-  log="$work/play-tests-$index.log"
-  wait "${players[$index]}" || { cat "$log"; echo "the play tests fail on $label"; exit 1; }
-  echo "$label: $(grep -o '[0-9]* tests from [0-9]* test suites' "$log"), all passed"
-done
-
-echo "== the page's browser tests"
-# (A browser takes about two cores, as in tools/web_check.sh.)
-cores=$(nproc)
-ctest --test-dir "$work/web" --output-on-failure --no-tests=error -j $((cores / 2 < 1 ? 1 : cores / 2 > 3 ? 3 : cores / 2)) \
-  >"$work/web-tests.log" ||
-  { cat "$work/web-tests.log"; echo "the page: its browser tests fail"; exit 1; }
-echo "the page: its browser tests pass"
+else
+  echo "== no game played and no test run (--no-tests)"
+fi
 
 (cd "$out" && sha256sum -- * >SHA256SUMS)
 chmod 0644 "$out"/*

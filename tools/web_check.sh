@@ -11,11 +11,7 @@ tools/packages.sh --need-node web_check
 rm -rf build-web
 
 # (set -e does not stop at a failure inside an && list, hence the exits.)
-emcmake cmake -S . -B build-web && cmake --build build-web || exit 1
-# A browser takes about two cores while it plays, so run as many at once as
-# the machine has pairs of cores for, at most three.
-cores=$(nproc)
-jobs=$((cores / 2 < 1 ? 1 : cores / 2 > 3 ? 3 : cores / 2))
-ctest --test-dir build-web --output-on-failure --no-tests=error -j "$jobs" || exit 1
+emcmake cmake -S . -B build-web && cmake --build build-web -j "$(nproc)" || exit 1
+ctest --test-dir build-web --output-on-failure --no-tests=error -j "$(nproc)" || exit 1
 grep -h '^web page' build-web/Testing/Temporary/LastTest.log
 cmake --build build-web --target bench
