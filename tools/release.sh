@@ -422,8 +422,9 @@ if $tests; then
   export WINEPREFIX WINEDEBUG=-all
   trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
   wine wineboot >/dev/null 2>&1
-  wine "$exe" <"$keys" | cmp -s - <(perl -pe 's/\n/\r\n/' "$expected") ||
-    { echo "the .exe (wine): its run differs from the x86_64 build's with CR LF"; exit 1; }
+  # (Its run is kept, to be looked at when it differs.)
+  { wine "$exe" <"$keys" >"$work/exe.out" && perl -pe 's/\n/\r\n/' "$expected" | cmp -s - "$work/exe.out"; } ||
+    { echo "the .exe (wine): its run ($work/exe.out) differs from the x86_64 build's with CR LF"; exit 1; }
   echo "the .exe (wine): the same bytes, with CR LF line ends"
 
   echo "== the native tests, built from the source archive with no network"
