@@ -125,6 +125,17 @@ void lengthen_last(const Line& line, const Reading& reading, Row& before, Row& l
     }
 }
 
+// A rule wider than the screen, cut to its width: as many of its characters
+// as fit, and at least one.
+Row rule_row(const Line& line, const Reading& reading)
+{
+    std::size_t end = 1;
+    while (end < line.end && columns_at(line, reading, end + 1) <= reading.width) {
+        ++end;
+    }
+    return {0, end, end};
+}
+
 // The form being laid out, where its next unit goes, and whether line
 // breaks are written as CR LF.
 template <typename Unit>
@@ -214,6 +225,8 @@ std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, En
         line.end = end - static_cast<std::size_t>(line.places - text.places.data());
         if (columns_at(line, reading, line.end) <= screen.width) {
             put_row(writer, line, reading, {0, line.end, line.end});
+        } else if (marked(line, 0, MARK_RULE)) {
+            put_row(writer, line, reading, rule_row(line, reading));
         } else {
             put_rows(writer, line, reading);
         }
