@@ -17,7 +17,8 @@ when the closing waits take what was typed after the number.
 
 TEXTS_JSON is the build's texts.json; COMMAND the game (or, for example,
 wine game.exe, with --sizes-only, as the terminal's modes do not reach a
-console). Each step waits until the screen holds everything the run has
+console, which lays its texts out one column narrower than its window, as
+a row that filled the last one would be followed by an empty one). Each step waits until the screen holds everything the run has
 said so far, or fails after thirty seconds.
 """
 
@@ -118,16 +119,17 @@ def steps_of(texts):
     return said
 
 
-def play(terminal, name, size, shell, said, echoed=True, check_rows=True, texts=None):
+def play(terminal, name, size, shell, said, echoed=True, check_rows=True, texts=None, width=None):
     """Plays the standard run, checking the screen after every step, and
-    (given the texts) the menu in view when the game waits for a number."""
+    (given the texts) the menu in view when the game waits for a number.
+    The game lays its texts out for `width` columns, or the terminal's."""
     terminal.start(name, size, shell)
     wanted = ""
     for step, keys in enumerate([None] + STANDARD_RUN):
         if keys is not None:
             terminal.type(name, keys)
             wanted += letters(keys) if echoed else ""
-        wanted += letters(rules_cut(said[step], size[0]))
+        wanted += letters(rules_cut(said[step], width or size[0]))
         terminal.wait_for(name, wanted, f"{name}, step {step}")
         if check_rows:
             plain, joined = terminal.capture(name), terminal.capture(name, joined=True)
@@ -186,7 +188,8 @@ def main(arguments):
         sane = {}
         for size in SIZES:
             name = f"sane{size[0]}x{size[1]}"
-            sane[size] = play(terminal, name, size, f"{environment} {command}; sleep 60", said, texts=texts)
+            sane[size] = play(terminal, name, size, f"{environment} {command}; sleep 60", said, texts=texts,
+                              width=size[0] - 1 if sizes_only else size[0])
             print(f"tmux: at {size[0]}x{size[1]} no row wraps, nothing is lost, and the menu is in view")
         if sizes_only:
             return 0
