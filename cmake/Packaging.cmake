@@ -46,6 +46,22 @@ else()
 endif()
 install(FILES ${packaging}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The AppStream metainfo that software centres read, named by the game's id:
+# its developer is the package's Maintainer (packaging/control.in), its
+# releases are NEWS.md's entries.
+set(VARNESHIKA_APPSTREAM_ID org.example.varneshika)
+file(STRINGS ${packaging}/control.in maintainer REGEX "^Maintainer: ")
+string(REGEX REPLACE "^Maintainer: (.*) <.*>$" "\\1" VARNESHIKA_DEVELOPER "${maintainer}")
+execute_process(COMMAND ${Python3_EXECUTABLE} tools/news.py NEWS.md ${PROJECT_VERSION}
+                --appstream ${CMAKE_CURRENT_BINARY_DIR}/appstream-releases
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${CMAKE_CURRENT_BINARY_DIR}/appstream-releases VARNESHIKA_APPSTREAM_RELEASES)
+string(STRIP "${VARNESHIKA_APPSTREAM_RELEASES}" VARNESHIKA_APPSTREAM_RELEASES)
+set(VARNESHIKA_METAINFO ${configured}/${VARNESHIKA_APPSTREAM_ID}.metainfo.xml)
+configure_file(${packaging}/metainfo.xml.in ${VARNESHIKA_METAINFO} @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/metainfo.xml.in)
+install(FILES ${VARNESHIKA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+
 # The Debian package of this build, for the architecture that the compiler
 # builds for (a cross build's package is labelled with its own):
 # tools/make_deb.sh stages the install under /usr and packs it with dpkg-deb.
@@ -66,6 +82,12 @@ endif()
 if(NOT VARNESHIKA_DEB_ARCH)
   message(STATUS "No deb target: ${deb_skipped}")
 else()
+  # Debian's armhf is ARMv7 or later; Raspberry Pi OS's 32-bit system is also
+  # installed on the ARMv6 of a Pi 1 or Zero, where the game would stop at an
+  # illegal instruction. The description says so (a paragraph of its own).
+  if(VARNESHIKA_DEB_ARCH STREQUAL "armhf")
+    set(VARNESHIKA_DEB_PROCESSOR "\n .\n It needs an ARMv7 processor or later, such as a Raspberry Pi 2 or later:\n not the ARMv6 of a Raspberry Pi 1 or Zero.")
+  endif()
   configure_file(${packaging}/control.in ${configured}/control @ONLY)
   add_custom_target(deb
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_deb.sh ${CMAKE_CURRENT_BINARY_DIR} ${configured}/control

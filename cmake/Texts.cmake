@@ -16,7 +16,8 @@
 # places are read; TYPING checks the typing table (TABLE) and writes its rows
 # as HEADER for the C++ tests, and into the JSON for the tmux and page tests.
 # Where a row may break is read from the table of break rules
-# (VARNESHIKA_BREAK_RULES). A text that cannot be shown right, a line wider
+# (VARNESHIKA_BREAK_RULES), and where phrases start from the phrase model
+# (VARNESHIKA_PHRASE_MODEL). A text that cannot be shown right, a line wider
 # than VARNESHIKA_COLUMNS, or a row of the typing table that is not as its
 # header says, stops the build with its file and line.
 
@@ -30,13 +31,18 @@ set(VARNESHIKA_COLUMNS 82)
 # Where a line wider than the terminal may be broken into rows.
 set(VARNESHIKA_BREAK_RULES ${CMAKE_CURRENT_LIST_DIR}/../src/console/line_breaks.txt)
 cmake_path(NORMAL_PATH VARNESHIKA_BREAK_RULES)
+# Where its phrases start, so that rows break between them (BudouX's model of
+# Japanese, kept as it is; its licence is beside it).
+set(VARNESHIKA_PHRASE_MODEL ${CMAKE_CURRENT_LIST_DIR}/../third_party/budoux/ja.json)
+cmake_path(NORMAL_PATH VARNESHIKA_PHRASE_MODEL)
 
 set(VARNESHIKA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(VARNESHIKA_TEXT_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/build_texts.py)
 cmake_path(NORMAL_PATH VARNESHIKA_TEXT_GENERATOR)
 
 function(varneshika_add_texts target)
-  set(arguments --columns ${VARNESHIKA_COLUMNS} --breaks ${VARNESHIKA_BREAK_RULES} --out ${VARNESHIKA_GENERATED_DIR})
+  set(arguments --columns ${VARNESHIKA_COLUMNS} --breaks ${VARNESHIKA_BREAK_RULES}
+      --phrases ${VARNESHIKA_PHRASE_MODEL} --out ${VARNESHIKA_GENERATED_DIR})
   set(outputs)
   set(inputs)
   set(expect)
@@ -84,7 +90,7 @@ function(varneshika_add_texts target)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND Python3::Interpreter ${VARNESHIKA_TEXT_GENERATOR} ${arguments}
-    DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${VARNESHIKA_BREAK_RULES} ${inputs}
+    DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${VARNESHIKA_BREAK_RULES} ${VARNESHIKA_PHRASE_MODEL} ${inputs}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Building the game's texts"
     VERBATIM)

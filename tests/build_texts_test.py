@@ -14,6 +14,7 @@ import unittest
 sys.dont_write_bytecode = True
 GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "build_texts.py")
 BREAK_RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "console", "line_breaks.txt")
+PHRASE_MODEL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "third_party", "budoux", "ja.json")
 module_spec = importlib.util.spec_from_file_location("build_texts", GENERATOR)
 build_texts = importlib.util.module_from_spec(module_spec)
 module_spec.loader.exec_module(build_texts)
@@ -319,6 +320,31 @@ class RowBreaks(unittest.TestCase):
 
     def test_a_text_that_breaks_only_at_its_spaces(self):
         self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1.探検/　2.移動")
+
+    def test_where_phrases_start(self):
+        """Pins: a phrase starts where BudouX's Japanese model puts one (these
+        are its own phrases of these lines), moved on past what may not start
+        a row (its break before "..."), and at each space a row may break at;
+        in a text that breaks only at its spaces, only there."""
+        rules = build_texts.read_break_rules(BREAK_RULES)
+        rules.phrases = build_texts.read_phrase_model(PHRASE_MODEL)
+
+        def phrases(line, spaces_only=False):
+            entry = build_texts.Entry("t.texts", 1, "T", None, None, spaces_only)
+            entry.lines.append((2, line, False))
+            places = build_texts.layout_places(entry, rules)
+            return "".join(("/" if marks & build_texts.MARK_PHRASE_START else "") + character
+                           for character, (_, _, _, marks) in zip(line, places))
+
+        cases = {
+            "「あれ」としか呼べない。": "「あれ」と/しか/呼べない。",
+            "時には、もう遅かった。": "時には、/もう/遅かった。",
+            "「は、ははは...ご主人様...？」": "「は、ははは.../ご主人様...？」",
+            "PUSH　ANY KEY & ENTER.": "PUSH/　ANY/ KEY/ &/ ENTER.",
+        }
+        for line, expected in cases.items():
+            self.assertEqual(phrases(line), expected, line)
+        self.assertEqual(phrases("1.探検に行かせる　2.移動", spaces_only=True), "1.探検に行かせる/　2.移動")
 
     def test_each_place_cuts_the_line_between_characters(self):
         """Pins: at the place before each character and at each line's end,

@@ -1,7 +1,7 @@
 // Every text of the game laid out for screens narrower than its lines, as a
 // UTF-8 terminal and a code page 932 one count columns: each row fits, the
-// rows join back into the line, and no row starts or ends where Japanese
-// typography forbids. Widths are measured here with glibc's wcwidth and
+// rows join back into the line, no row starts or ends where Japanese
+// typography forbids, and rows break between phrases. Widths are measured here with glibc's wcwidth and
 // the texts' own bytes, not with the places the layout reads.
 #include <gtest/gtest.h>
 
@@ -41,10 +41,12 @@ bool is_one_of(std::string_view character, std::span<const std::string_view> set
     return false;
 }
 
-// One character of a text: its UTF-8 and Shift_JIS bytes.
+// One character of a text: its UTF-8 and Shift_JIS bytes, and whether a
+// phrase starts with it, as the build marked it.
 struct Character {
     std::string utf8;
     std::string shift_jis;
+    bool starts_phrase = false;
 };
 
 // The characters of each line of a text, read from both its forms at once.
@@ -53,13 +55,14 @@ std::vector<std::vector<Character>> lines_of(const Text& text)
     std::vector<std::vector<Character>> lines(1);
     std::size_t u = 0;
     std::size_t s = 0;
-    while (u < text.utf8.size()) {
+    for (std::size_t place = 0; u < text.utf8.size(); ++place) {
         const auto lead = static_cast<unsigned char>(text.utf8[u]);
         const std::size_t utf8_length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         const auto sjis_lead = static_cast<unsigned char>(text.shift_jis[s]);
         const bool pair = (sjis_lead >= 0x81 && sjis_lead <= 0x9F) || (sjis_lead >= 0xE0 && sjis_lead <= 0xFC);
         Character character{std::string(text.utf8.substr(u, utf8_length)),
-                            std::string(text.shift_jis.substr(s, pair ? 2 : 1))};
+                            std::string(text.shift_jis.substr(s, pair ? 2 : 1)),
+                            (text.places[place].marks & MARK_PHRASE_START) != 0};
         u += utf8_length;
         s += character.shift_jis.size();
         if (character.utf8 == "\n") {
@@ -122,10 +125,11 @@ std::string rule_row(const std::vector<Character>& line, std::size_t width, Enco
     return row;
 }
 
-// A row as laid out: its characters, and whether the break before it
-// dropped a space.
+// A row as laid out: its characters, where it starts in its line, and
+// whether the break before it dropped a space.
 struct Row {
     std::vector<Character> characters;
+    std::size_t start = 0;
     bool after_space = false;
 };
 
@@ -149,6 +153,7 @@ std::vector<Row> read_rows(std::string_view laid_out, std::size_t& at, const std
                 rows.back().after_space = true;
                 ++next;
             }
+            rows.back().start = next;
         } else {
             ADD_FAILURE() << "the rows do not join back into the line at its character " << next;
             at = laid_out.size();
@@ -160,6 +165,54 @@ std::vector<Row> read_rows(std::string_view laid_out, std::size_t& at, const std
         ++at;
     }
     return rows;
+}
+
+std::size_t columns_of(const std::vector<Character>& line, std::size_t from, std::size_t to, Encoding shown)
+{
+    return columns_of(std::vector<Character>(line.begin() + static_cast<std::ptrdiff_t>(from),
+                                             line.begin() + static_cast<std::ptrdiff_t>(to)),
+                      shown);
+}
+
+bool half_full(std::size_t columns, std::size_t width)
+{
+    return columns * 100 >= width * LEAST_FULL_PERCENT;
+}
+
+// Checks the break that ends `rows[r]` of `line` on a screen `width`
+// columns wide: at a phrase start; or inside a phrase wider than a row (at
+// 40 columns and more, only there); or where the row, ended at the start of
+// the phrase, would be less than half full; or, before the last row, where
+// ending the row there would leave the last row wider than the screen.
+void expect_between_phrases(const std::vector<Character>& line, const std::vector<Row>& rows, std::size_t r,
+                            std::size_t width, Encoding shown)
+{
+    const std::size_t start = rows[r].start;
+    const std::size_t end = start + rows[r].characters.size();
+    if (line[end].starts_phrase) {
+        return;
+    }
+    std::size_t phrase = end;
+    while (phrase > 0 && !line[phrase].starts_phrase) {
+        --phrase;
+    }
+    std::size_t after = end;
+    while (after < line.size() && !line[after].starts_phrase) {
+        ++after;
+    }
+    if (columns_of(line, phrase, after, shown) > width) {
+        return;
+    }
+    EXPECT_LT(width, 40U) << "row " << r << " breaks inside a phrase that fits in a row";
+    if (phrase <= start || !half_full(columns_of(line, start, phrase, shown), width)) {
+        return;
+    }
+    std::size_t rest = phrase;
+    while (rest < line.size() && is_space(line[rest])) {
+        ++rest;
+    }
+    EXPECT_TRUE(r + 2 == rows.size() && columns_of(line, rest, line.size(), shown) > width)
+        << "row " << r << " breaks inside a phrase, where it could break at its start";
 }
 
 struct Case {
@@ -188,10 +241,12 @@ class EveryText : public testing::TestWithParam<Case> {
 // Pins: at every width, in both counts of columns, for every text: each row
 // fits, the rows join back into the line less the spaces a break dropped, no
 // row starts or ends where typography forbids, an ASCII word is broken only
-// where it is wider than the screen, the menu's options stay whole, and of a
-// line broken into rows, every row but the last is at least two thirds full
-// (the menu's aside) and the last is no narrower than the shortest a last row
-// may be; a rule wider than the screen is one row, cut to the width.
+// where it is wider than the screen, the menu's options stay whole, rows
+// break between phrases as far as they can (at 40 columns and more, always
+// where a phrase fits in a row), and of a line broken into rows, every row
+// but the last is at least half full (the menu's aside) and the last is no
+// narrower than the shortest a last row may be; a rule wider than the
+// screen is one row, cut to the width.
 TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
 {
     const Case c = GetParam();
@@ -235,8 +290,9 @@ TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
                     EXPECT_TRUE(row.size() > 1 && first.utf8[0] >= '1' && first.utf8[0] <= '7' && row[1].utf8 == ".")
                         << "the menu broken inside an option at row " << r;
                 } else {
-                    EXPECT_GE(columns_of(above, c.shown) * 3, c.width * LEAST_FULL_THIRDS)
-                        << "row " << r - 1 << " is less than two thirds full";
+                    EXPECT_TRUE(half_full(columns_of(above, c.shown), c.width))
+                        << "row " << r - 1 << " is less than half full";
+                    expect_between_phrases(line, rows, r - 1, c.width, c.shown);
                 }
                 if (r + 1 == rows.size()) {
                     EXPECT_GE(width, SHORTEST_LAST_ROW) << "the last row is too short";
@@ -249,8 +305,9 @@ TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
 
 INSTANTIATE_TEST_SUITE_P(Widths, EveryText,
                          testing::Values(Case{80, Encoding::utf8}, Case{60, Encoding::utf8}, Case{40, Encoding::utf8},
-                                         Case{20, Encoding::utf8}, Case{80, Encoding::shift_jis},
-                                         Case{60, Encoding::shift_jis}, Case{40, Encoding::shift_jis},
+                                         Case{30, Encoding::utf8}, Case{20, Encoding::utf8},
+                                         Case{80, Encoding::shift_jis}, Case{60, Encoding::shift_jis},
+                                         Case{40, Encoding::shift_jis}, Case{30, Encoding::shift_jis},
                                          Case{20, Encoding::shift_jis}),
                          [](const testing::TestParamInfo<Case>& param) { return name_of(param.param); });
 

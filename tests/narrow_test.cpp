@@ -220,7 +220,7 @@ TEST(PosixNarrowScreen, ResizedMidRun)
     EXPECT_NE(page_one.find("科学とその恩恵を信じる、いわば司祭とは反対側の立場にいた私は、\r\n"), std::string::npos);
     play::resize(game, 40);
     const std::string page_two = play::send_until_read(game, "\n");
-    EXPECT_NE(page_two.find("手を打たねばならないと気づいた時には、も\r\nう遅かった。\r\n"), std::string::npos)
+    EXPECT_NE(page_two.find("手を打たねばならないと気づいた時には、\r\nもう遅かった。\r\n"), std::string::npos)
         << page_two;
 }
 

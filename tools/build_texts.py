@@ -3,7 +3,7 @@
 module, a C++ header and source that hold every text in each form it is shown
 in; and, for the tests, a catalog of every text and the texts as JSON.
 
-    build_texts.py --columns N --breaks RULES --out DIR [--catalog NAME.h]
+    build_texts.py --columns N --breaks RULES [--phrases MODEL] --out DIR [--catalog NAME.h]
                    [--json FILE] [--layout NAME.h]
                    [--typed NAME.h] [--typing TABLE NAME.h]
                    --module NAME.h FILE.texts... [--module NAME.h FILE.texts...]
@@ -52,9 +52,11 @@ and with its places, for a terminal narrower than its lines: one before each
 character and one at the text's end, each counting from the start of its
 line the columns in cells and in Shift_JIS bytes and the UTF-8 bytes before
 it, and marking whether a row may start there, by the table of break rules
-(RULES, src/console/line_breaks.txt), and, at a line's start, whether the
-line is a rule (one character, no letter, digit or space, repeated), which a
-narrower screen shows cut to its width. The layout's header (--layout) says how
+(RULES, src/console/line_breaks.txt), and whether a phrase starts there, by
+the phrase model (MODEL, third_party/budoux/ja.json: BudouX's scores of the
+characters around each place); and, at a line's start, whether the line is a
+rule (one character, no letter, digit or space, repeated), which a narrower
+screen shows cut to its width. The layout's header (--layout) says how
 a place's marks are read, the rules' limits, and the most code units a text
 can take once laid out.
 
@@ -199,12 +201,16 @@ class BreakRules:
         self.inseparable = set()
         self.spaces = set()
         self.shortest_last_row = None
-        self.least_full_thirds = None
+        self.least_full_percent = None
+        # The phrase model (--phrases): the score of each of its features, by
+        # feature and by the characters it sees; None where phrases are not
+        # marked.
+        self.phrases = None
 
 
 BREAK_SETS = {"never-start": "never_start", "never-end": "never_end", "inseparable": "inseparable",
               "space": "spaces"}
-BREAK_NUMBERS = {"shortest-last-row": "shortest_last_row", "least-full-thirds": "least_full_thirds"}
+BREAK_NUMBERS = {"shortest-last-row": "shortest_last_row", "least-full-percent": "least_full_percent"}
 
 
 def read_break_rules(path):
@@ -243,7 +249,46 @@ def read_break_rules(path):
 MARK_ROW_MAY_START = 0x01  # a row may start at the character here
 MARK_SPACE = 0x02  # the character here is a space, dropped where a row breaks at it
 MARK_LINE_END = 0x04  # a line ends here: at its line break, or at the text's end
+MARK_PHRASE_START = 0x08  # a phrase starts here, and a row may start here too
 MARK_RULE = 0x10  # the line that starts here is a rule, cut to the width where it is wider
+
+# The characters each feature of the phrase model sees, from the place
+# before character i: (first, last) offsets from i, as the model was trained.
+PHRASE_FEATURES = {
+    "UW1": (-3, -2), "UW2": (-2, -1), "UW3": (-1, 0), "UW4": (0, 1), "UW5": (1, 2), "UW6": (2, 3),
+    "BW1": (-2, 0), "BW2": (-1, 1), "BW3": (0, 2),
+    "TW1": (-3, 0), "TW2": (-2, 1), "TW3": (-1, 2), "TW4": (0, 3),
+}
+
+
+def read_phrase_model(path):
+    """Reads the phrase model (a JSON object of features, each an object of
+    characters and their scores); a fault stops the build with its place."""
+    try:
+        model = json.loads(read_utf8(path))
+    except ValueError as fault:
+        raise TextError(path, getattr(fault, "lineno", 0), f"not a phrase model: {fault}") from None
+    if not isinstance(model, dict) or not all(isinstance(scores, dict) for scores in model.values()):
+        raise TextError(path, 0, "not a phrase model: expected an object of features")
+    return model
+
+
+def phrase_starts(line, model):
+    """The indexes of the characters of the line that start a phrase, as the
+    model scores the place before each: the characters each feature sees
+    around it (fewer near the line's ends, which then match nothing) add
+    their scores to a base of minus half of all the scores, and a phrase
+    starts where the sum is above zero."""
+    base = -sum(score for scores in model.values() for score in scores.values()) / 2
+    starts = []
+    for at in range(1, len(line)):
+        score = base
+        for feature, (first, last) in PHRASE_FEATURES.items():
+            seen = line[max(at + first, 0) : max(at + last, 0)]
+            score += model.get(feature, {}).get(seen, 0)
+        if score > 0:
+            starts.append(at)
+    return starts
 
 
 def is_ascii_word(character):
@@ -297,7 +342,27 @@ def layout_places(entry, rules):
             bytes_before += len(shift_jis(character))
             utf8_before += len(character.encode("utf-8"))
         places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
+        mark_phrases(places, len(places) - 1 - len(line), line, rules, entry.spaces_only)
     return places
+
+
+def mark_phrases(places, first, line, rules, spaces_only):
+    """Marks where each phrase of the line starts, in its places from index
+    `first`: at a break between words, and at each start the model finds,
+    or, where a row may not start there, at the next place where it may. In
+    a text that breaks only at its spaces, what they part are its phrases."""
+    if rules.phrases is None:
+        return
+    starts = [at for at in range(1, len(line))
+              if line[at] in rules.spaces and places[first + at][3] & MARK_ROW_MAY_START]
+    if not spaces_only:
+        starts += phrase_starts(line, rules.phrases)
+    for start in starts:
+        while start < len(line) and not places[first + start][3] & MARK_ROW_MAY_START:
+            start += 1
+        if start < len(line):
+            cells_before, bytes_before, utf8_before, marks = places[first + start]
+            places[first + start] = (cells_before, bytes_before, utf8_before, marks | MARK_PHRASE_START)
 
 
 def widest(entry, measure):
@@ -614,6 +679,7 @@ def generate_layout(rules, modules):
     constants = [
         ("ROW_MAY_START", MARK_ROW_MAY_START, "a row may start at the character here"),
         ("SPACE", MARK_SPACE, "the character here is a space, dropped where a row breaks at it"),
+        ("PHRASE_START", MARK_PHRASE_START, "a phrase starts here, and a row may start here too"),
         ("RULE", MARK_RULE, "the line that starts here is a rule, cut to the width where it is wider"),
     ]
     lines = [
@@ -627,10 +693,11 @@ def generate_layout(rules, modules):
                  for name, value, comment in constants)
     lines.append(
         "\n// A line's last row narrower than this, in columns, is made wider by\n"
-        "// breaking the row before it earlier...\n"
+        "// breaking the row before it earlier.\n"
         f"inline constexpr std::size_t SHORTEST_LAST_ROW = {rules.shortest_last_row};\n"
-        "// ...where that row stays at least this many thirds of the width full.\n"
-        f"inline constexpr std::size_t LEAST_FULL_THIRDS = {rules.least_full_thirds};\n\n"
+        "// Every row of a line but its last is at least this much of the width\n"
+        "// full, in percent.\n"
+        f"inline constexpr std::size_t LEAST_FULL_PERCENT = {rules.least_full_percent};\n\n"
         "// The most code units that any text can take once laid out.\n"
         f"inline constexpr std::size_t MOST_LAID_OUT = {most_laid_out(entries)};\n")
     return "".join(lines)
@@ -809,6 +876,8 @@ def main(arguments):
     parser.add_argument("--json", help="the file the texts go to as JSON")
     parser.add_argument("--typed", help="the typed table's header, NAME.h: how many bytes each typed character counts as")
     parser.add_argument("--breaks", required=True, help="the table of break rules, where a row may start")
+    parser.add_argument("--phrases", metavar="MODEL",
+                        help="the phrase model (JSON), by which rows break between phrases where they can")
     parser.add_argument("--layout", help="the layout rules' header, NAME.h: how the texts' layout is read")
     parser.add_argument("--typing", nargs=2, metavar=("TABLE", "NAME.h"),
                         help="the typing table, checked, and its rows' header (and its rows in the JSON)")
@@ -820,6 +889,8 @@ def main(arguments):
     typing = None
     try:
         rules = read_break_rules(options.breaks)
+        if options.phrases:
+            rules.phrases = read_phrase_model(options.phrases)
         if options.typing:
             typing = read_typing(options.typing[0])
         for include, *files in options.module:

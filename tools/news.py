@@ -10,9 +10,12 @@ project(VERSION) and NEWS.md disagree.
   news.py NEWS.md VERSION --debian CONTROL OUT the Debian changelog, every
                                                entry, signed by CONTROL's
                                                Maintainer on its date
+  news.py NEWS.md VERSION --appstream OUT      the AppStream releases, every
+                                               entry with its date and list
 """
 import datetime
 import email.utils
+import html
 import re
 import sys
 import textwrap
@@ -58,6 +61,17 @@ def debian(news, control):
     return '\n'.join(out)
 
 
+def appstream(news):
+    """The <releases> of the AppStream metainfo, newest first, indented for its place."""
+    out = ['<releases>']
+    for entry in news:
+        out += [f'  <release version="{entry["version"]}" date="{entry["date"]}">', '    <description>', '      <ul>']
+        out += [f'        <li>{html.escape(item, quote=False)}</li>' for item in entry['items']]
+        out += ['      </ul>', '    </description>', '  </release>']
+    out.append('</releases>')
+    return '\n  '.join(out)
+
+
 def main():
     if len(sys.argv) < 4:
         fail(__doc__)
@@ -72,6 +86,8 @@ def main():
         print('\n'.join(textwrap.fill(item, 76, initial_indent='- ', subsequent_indent='  ') for item in news[0]['items']))
     elif what == '--debian' and len(sys.argv) == 6:
         Path(sys.argv[5]).write_text(debian(news, sys.argv[4]), encoding='utf-8')
+    elif what == '--appstream' and len(sys.argv) == 5:
+        Path(sys.argv[4]).write_text(appstream(news) + '\n', encoding='utf-8')
     else:
         fail(__doc__)
 

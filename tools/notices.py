@@ -2,19 +2,26 @@
 """The third-party notices that a download must carry, from what it holds.
 
 What a program holds comes from its link: a GNU ld link map (-Wl,-Map: each
-object file loaded and each archive member included), a wasm-ld --trace (the
-same, for the web page's wasm), and a bundle's list of source modules (the
-vendored xterm.js, web/vendor/xterm/bundled-sources.txt). The page's script
-is emscripten's runtime when the page names emscripten's functions. The
-game's own objects (relative paths, CMakeFiles/, libvarneshika_*) are the
-game's, under LICENSE; every other piece must be matched by a notice in
-packaging/notices/, or this stops with the pieces that none matches.
+object file loaded and each archive member included, as ARCHIVE(MEMBER)), a
+wasm-ld --trace (the same, for the web page's wasm), and a bundle's list of
+source modules (the vendored xterm.js, web/vendor/xterm/bundled-sources.txt).
+An archive that is searched but gives no member is not in the program. The
+page's script is emscripten's runtime when the page names emscripten's
+functions. The game's own objects (relative paths, CMakeFiles/,
+libvarneshika_*) are the game's, under LICENSE; every other piece must be
+covered by a notice in packaging/notices/, or this stops with the pieces that
+none covers.
 
 A notice is a file packaging/notices/NAME.txt: a header of fields
 (Component: what it is, Matches: a regular expression searched in each
-piece's path, License: its licence's short name, Copyright:, and optionally
-Includes: other notices it brings along and License-File: a file of the
-source whose text follows its own), an empty line, then its text.
+piece's file, an object or an archive, and in ARCHIVE(MEMBER), License: its
+licence's short name, Copyright:, and optionally Excludes: (one or more) the
+pieces that Matches finds but that carry a licence of their own, so that
+they need a notice of their own, Includes: other notices it brings along and
+License-File: a file of the source whose text follows its own), an empty
+line, then its text. Each notice is named with the files of the link it
+covers (an archive's member where only that member is the notice's), so
+that it names only what the link took.
 
   notices.py run-traced TRACE -- COMMAND...
       runs COMMAND (a link with -Wl,--trace) with its standard output in TRACE
@@ -48,10 +55,13 @@ def read_notices():
     notices = {}
     for path in sorted(NOTICES.glob('*.txt')):
         head, _, body = path.read_text(encoding='utf-8').partition('\n\n')
-        fields = {}
+        fields = {'Excludes': []}
         for line in head.splitlines():
             key, _, value = line.partition(': ')
-            fields[key] = value
+            if key == 'Excludes':
+                fields[key].append(value)
+            else:
+                fields[key] = value
         for key in ('Component', 'Matches', 'License', 'Copyright'):
             if key not in fields:
                 fail(f'{path}: no {key}: field')
@@ -59,8 +69,19 @@ def read_notices():
             body = body.rstrip('\n') + '\n\n' + (ROOT / fields['License-File']).read_text(encoding='utf-8')
         fields['text'] = body.rstrip('\n') + '\n'
         fields['pattern'] = re.compile(fields['Matches'])
+        fields['excludes'] = [re.compile(pattern) for pattern in fields['Excludes']]
         notices[path.stem] = fields
     return notices
+
+
+def split(piece):
+    """An archive's member as (ARCHIVE, MEMBER); any other piece as (PIECE, None)."""
+    found = re.match(r'^(.*?\.a)\((.*)\)$', piece)
+    return (found.group(1), found.group(2)) if found else (piece, None)
+
+
+def member(archive, name):
+    return f'{os.path.normpath(archive) if archive.startswith("/") else archive}({name})'
 
 
 def own(piece):
@@ -76,12 +97,12 @@ def from_map(path):
         if line.startswith('Archive member included'):
             members = True
             continue
-        if members and re.match(r'^(Discarded|Allocating|Memory map|Linker script)', line):
+        if members and re.match(r'^(Discarded|Allocating|Merging|Memory map|Linker script)', line):
             members = False
         if members:
-            found = re.match(r'^(\S+\.a)\(', line)
+            found = re.match(r'^(\S+?\.a)\((\S+)\)$', line)
             if found:
-                pieces.add(found.group(1))
+                pieces.add(member(found.group(1), found.group(2)))
         found = re.match(r'^LOAD (\S+\.o(bj)?)$', line)
         if found:
             pieces.add(found.group(1))
@@ -91,9 +112,11 @@ def from_map(path):
 def from_trace(path):
     pieces = set()
     for line in Path(path).read_text(encoding='utf-8', errors='replace').splitlines():
-        found = re.match(r'^(\S+?\.a)\(', line) or re.match(r'^(\S+\.o)$', line)
+        found = re.match(r'^(\S+?\.a)\((\S+)\)$', line)
         if found:
-            pieces.add(found.group(1))
+            pieces.add(member(found.group(1), found.group(2)))
+        elif re.match(r'^\S+\.o$', line):
+            pieces.add(line)
     return pieces
 
 
@@ -111,40 +134,64 @@ def found_pieces(arguments):
         # emscripten's runtime calls into the wasm by these names.
         if re.search(r'\b_?emscripten_[a-z_]+\b', page):
             pieces.add('emscripten:runtime')
-    return {os.path.normpath(piece) if piece.startswith('/') else piece for piece in pieces}
+    return {os.path.normpath(piece) if piece.startswith('/') and '(' not in piece else piece for piece in pieces}
+
+
+def covers(notice, piece):
+    """Whether NOTICE is the notice of PIECE, and under what name: the file's, or
+    the member's where the notice is that member's alone ('' for a piece
+    that is no file, such as a bundled module)."""
+    file, name = split(piece)
+    if any(pattern.search(piece) for pattern in notice['excludes']):
+        return None
+    if notice['pattern'].search(file):
+        return os.path.basename(file) if file.startswith('/') else ''
+    if name is not None and notice['pattern'].search(piece):
+        return f'{name} in {os.path.basename(file)}'
+    return None
 
 
 def components(pieces, notices):
-    names = set()
-    unmatched = []
+    """The notices of the pieces, each with the files it covers, sorted by name."""
+    found = {}
+    uncovered = []
     for piece in sorted(pieces):
         if own(piece):
             continue
-        matched = [name for name, notice in notices.items() if notice['pattern'].search(piece)]
+        matched = False
+        for name, notice in notices.items():
+            label = covers(notice, piece)
+            if label is not None:
+                matched = True
+                found.setdefault(name, set()).add(label)
         if not matched:
-            unmatched.append(piece)
-        names.update(matched)
-    if unmatched:
-        fail('no notice in packaging/notices/ covers ' + ', '.join(unmatched))
-    pending = list(names)
+            uncovered.append(piece)
+    if uncovered:
+        fail('no notice in packaging/notices/ covers ' + ', '.join(uncovered))
+    pending = list(found)
     while pending:
         for included in notices[pending.pop()].get('Includes', '').split():
             if included not in notices:
                 fail(f'a notice includes {included}, which packaging/notices/ does not have')
-            if included not in names:
-                names.add(included)
+            if included not in found:
+                found[included] = set()
                 pending.append(included)
-    return sorted(names)
+    return {name: sorted(found[name] - {''}) for name in sorted(found)}
+
+
+def heading(notice, files):
+    """The component's name, with the files of the link that hold it."""
+    return notice['Component'] + (f' ({", ".join(files)})' if files else '')
 
 
 def text(title, names, notices):
     out = [title, '=' * len(title), '',
            'Besides its own code (under the MIT licence, in LICENSE), it holds these',
            'pieces of other software, each under the licence that follows it:', '']
-    out += [f'- {notices[name]["Component"]}' for name in names]
-    for name in names:
-        heading = notices[name]['Component']
-        out += ['', '', heading, '-' * len(heading), '', notices[name]['text'].rstrip('\n')]
+    out += [f'- {heading(notices[name], files)}' for name, files in names.items()]
+    for name, files in names.items():
+        line = heading(notices[name], files)
+        out += ['', '', line, '-' * len(line), '', notices[name]['text'].rstrip('\n')]
     return '\n'.join(out) + '\n'
 
 
@@ -154,8 +201,8 @@ def debian(base, names, notices):
     if names:
         header += ('\nComment: Beside the system\'s shared libraries, the game holds these pieces of\n'
                    ' other software, linked statically, each under the licence named:\n .')
-        for name in names:
-            header += f'\n {notices[name]["Component"]}: {notices[name]["License"]}'
+        for name, files in names.items():
+            header += f'\n {heading(notices[name], files)}: {notices[name]["License"]}'
     paragraphs = [header, rest.rstrip('\n')]
     present = set(re.findall(r'^License: (.*)$', rest, re.M))
     for name in names:
@@ -203,13 +250,13 @@ def main():
         content = Path(path).read_text(encoding='utf-8', errors='replace')
         content = ' '.join((html.unescape(content) if path.endswith('.html') else content).split())
         # Each component's name, and the first paragraph of its notice, however the file wraps or indents it.
-        missing = [notices[name]['Component'] for name in names
-                   if notices[name]['Component'] not in content
+        missing = [heading(notices[name], files) for name, files in names.items()
+                   if heading(notices[name], files) not in content
                    or ' '.join(notices[name]['text'].split('\n\n')[0].split()) not in content]
         if missing:
             fail(f'{path} carries no notice for ' + '; '.join(missing))
-    for name in names:
-        print(f'  {notices[name]["Component"]} ({notices[name]["License"]})')
+    for name, files in names.items():
+        print(f'  {heading(notices[name], files)}: {notices[name]["License"]}')
 
 
 if __name__ == '__main__':

@@ -1,7 +1,8 @@
 // The page's side of the game: the terminal it is shown on, sized for the
 // room there is (start.js has the rule, screenGeometry), what reaches the
-// line editor (line_editor.js), the keys a touch screen needs, what screen
-// readers are told, and the end of a run with the offer to play again.
+// line editor (line_editor.js), what was typed before it (start.js kept it),
+// the keys a touch screen needs, what screen readers are told, the notices
+// read below the game, and the end of a run with the offer to play again.
 //
 // The game (src/console/platform_web.cpp) calls four functions of its
 // Module: showText(bytes) with each text's UTF-8 bytes, the line editor's
@@ -17,17 +18,27 @@
 'use strict';
 
 (() => {
-  // What the screen's keys type: the bytes their keyboard keys send.
-  const KEY_DATA = { Enter: '\r', Backspace: '\x7f' };
   // The most lines read out between two lines typed; beyond, the notice.
   const MOST_LINES_READ = 20;
+  // A line of one character repeated this many times or more is a rule
+  // drawn across the screen, not text, and is not read out. (The texts'
+  // pauses, a few dots alone on a line, are shorter.)
+  const RULE_LEAST = 20;
+  const RULE = new RegExp(`^\\s*(\\S)\\1{${RULE_LEAST - 1},}\\s*$`, 'u');
   const TOO_MUCH_TO_READ = '一度に読み上げるには文字が多すぎます。行を一つずつ移動して読んでください。';
   // After a run's end, how long before "play again" takes a key, a click
   // or a tap, with no key held: a held, repeated or doubled Enter that
   // ended the run does not start the next.
   const PLAY_AGAIN_PAUSE = 500;
 
+  // What was typed before the terminal had the keyboard; from here on the
+  // terminal takes it all.
+  const typedAhead = takeTypedAhead();
+
   const body = document.body;
+  const main = document.querySelector('main');
+  const hint = document.getElementById('turn-hint');
+  const notices = document.getElementById('notices');
   const screenBox = document.getElementById('screen-box');
   const screen = document.getElementById('terminal');
   const title = document.getElementById('title-screen');
@@ -142,22 +153,51 @@
     if (linesRead > MOST_LINES_READ) {
       return;
     }
-    const lines = decoder.decode(bytes, { stream: true }).split('\n');
+    const lines = decoder
+      .decode(bytes, { stream: true })
+      .split('\n')
+      .filter((line) => !RULE.test(line));
     const kept = lines.slice(0, MOST_LINES_READ + 1 - linesRead);
     linesRead += lines.length - 1;
     const text = document.createElement('p');
     text.textContent = kept.join('\n') + (linesRead > MOST_LINES_READ ? TOO_MUCH_TO_READ : '');
-    spoken.append(text);
+    if (text.textContent !== '') {
+      spoken.append(text);
+    }
   }
   function readAfresh() {
     linesRead = 0;
     spoken.replaceChildren();
   }
 
+  // Until the game first reads in a run, the echo of what is typed waits:
+  // it goes on the screen after the title, where it would have gone had the
+  // game been reading.
+  let heldEcho = [];
+  function takeInput(size) {
+    if (heldEcho !== null) {
+      heldEcho.forEach((text) => terminal.write(text));
+      heldEcho = null;
+    }
+    return editor.takeInput(size);
+  }
+
+  // The hint to turn the phone goes once it is turned, or once the game has
+  // begun, for good.
+  const upright = matchMedia('(orientation: portrait)');
+  function noHint() {
+    hint.hidden = true;
+    upright.removeEventListener('change', noHint);
+  }
+  upright.addEventListener('change', noHint);
+
   const editor = createLineEditor({
-    write: (text) => terminal.write(text),
+    write: (text) => (heldEcho === null ? terminal.write(text) : heldEcho.push(text)),
     onRead: () => setState('playing'),
-    onLine: readAfresh,
+    onLine: () => {
+      noHint();
+      readAfresh();
+    },
     // The game waits; say so once its texts are parsed and painted. The
     // first time, the terminal takes the place of the page's title screen,
     // showing the same.
@@ -236,10 +276,9 @@
   keys.addEventListener('click', (event) => {
     const key = event.target.closest('button');
     if (key !== null) {
-      terminal.input(KEY_DATA[key.dataset.key] ?? key.textContent, true);
+      terminal.input(screenKeyData(key), true);
     }
   });
-  keys.hidden = false;
 
   // A finger on the terminal: a drag scrolls its history; a tap gives it the
   // keyboard, raising a phone's keyboard even when it has the focus already
@@ -281,11 +320,38 @@
     }
   });
 
-  // A click anywhere on the page gives the keyboard back to the game,
-  // unless it was on a control of its own or selected text to copy.
+  // A click anywhere around the game gives the keyboard back to it, unless
+  // it was on a control of its own or selected text to copy. (Below the
+  // game, where the notices are read, a click leaves the focus alone.)
   document.addEventListener('mouseup', (event) => {
-    if (body.dataset.state !== 'over' && !event.target.closest('button, summary, a') && document.getSelection().isCollapsed) {
+    if (body.dataset.state !== 'over' && main.contains(event.target) && !event.target.closest('button, summary, a') && document.getSelection().isCollapsed) {
       terminal.focus();
+    }
+  });
+
+  // The keyboard is never in a terminal out of sight: given the focus, the
+  // game, the window's height at the top of the page, comes whole into view.
+  screen.addEventListener('focusin', () => scrollTo({ top: 0 }));
+
+  // The notices open below the game, which keeps its room, and the page
+  // scrolls to them. The focus goes with them to their summary, and goes
+  // back where it was once they close.
+  const summary = notices.querySelector('summary');
+  let focusBefore = null;
+  let focusOutside = null;
+  document.addEventListener('focusout', (event) => {
+    if (!notices.contains(event.target)) {
+      focusOutside = event.target;
+    }
+  });
+  notices.addEventListener('toggle', () => {
+    if (notices.open) {
+      focusBefore = notices.contains(document.activeElement) ? focusOutside : document.activeElement;
+      summary.focus({ preventScroll: true });
+      notices.scrollIntoView({ block: 'start' });
+    } else if (focusBefore?.isConnected && notices.contains(document.activeElement)) {
+      focusBefore.focus({ preventScroll: true });
+      focusBefore = null;
     }
   });
 
@@ -337,9 +403,14 @@
   addEventListener('blur', () => held.clear());
 
   async function play() {
+    heldEcho = [];
     editor.reset();
+    for (const { data, pasted } of typedAhead.splice(0)) {
+      editor.type(data, pasted);
+    }
     readAfresh();
     runOver.replaceChildren();
+    keys.hidden = false;
     terminal.reset();
     // Reverse wraparound: Backspace can erase back across a wrapped line.
     terminal.write('\x1b[?45h');
@@ -348,7 +419,7 @@
     setState('playing');
     const game = await createVarneshika({
       showText: (bytes) => terminal.write(bytes, () => readOut(bytes)),
-      takeInput: editor.takeInput,
+      takeInput,
       columns: () => terminal.cols,
       rows: () => terminal.rows,
     });
@@ -358,6 +429,8 @@
     terminal.write('\x1b[?25l', () => {
       terminal.options.disableStdin = true;
       setState('over');
+      // The keys that could type no more go; "play again" stays.
+      keys.hidden = true;
       pressedAfresh = false;
       notReadyYet();
       runOver.replaceChildren(...runOverText);

@@ -1,10 +1,14 @@
-// The page's first script, run as soon as the title screen is parsed and
-// before the page is first painted: it sizes the title screen that the page
-// holds as the terminal will show it, so that the first frame already shows
-// it where the terminal will, in the same font and size; it starts the rest
-// of the page's scripts (in <template id="scripts">) once the title screen
-// is painted and the page is parsed; and where the browser has no
-// WebAssembly, it leaves the title screen with a line that says so instead.
+// The page's first script, run as soon as the title screen and the screen's
+// keys are parsed and before the page is first painted: it sizes the title
+// screen that the page holds as the terminal will show it, so that the
+// first frame already shows it where the terminal will, in the same font
+// and size; it keeps what is
+// typed, tapped or pasted from then on until the terminal takes the
+// keyboard (takeTypedAhead), as a terminal keeps what is typed before a
+// program reads; it starts the rest of the page's scripts (in <template
+// id="scripts">) once the title screen is painted and the page is parsed;
+// and where the browser has no WebAssembly, it puts a line that says so in
+// the place of the title screen's prompt, which no key could answer.
 //
 // screenGeometry() is the page's rule for the terminal's size, which
 // page.js applies again whenever the room for the terminal changes, to the
@@ -17,8 +21,8 @@
 // the room's whole width holds LEAST_COLUMNS columns of that; then as many
 // columns as fit, up to the game's (<body data-columns>), and as many rows.
 // Where the room is too narrow for the scrollbar beside the rows (a phone
-// held upright), the rows take the whole width, the scrollbar and the focus
-// outline over their edge ("snug"). Zoom makes the room narrower in CSS
+// held upright), the rows take the whole width, the focus outline over
+// their edge, and the scrollbar is not shown ("snug"). Zoom makes the room narrower in CSS
 // pixels, so the text stays as large in CSS pixels, that is larger on the
 // screen, with fewer columns; only when even LEAST_COLUMNS columns would no
 // longer fit does it shrink. Sizes are whole CSS pixels.
@@ -85,23 +89,95 @@ function placeTitleScreen(geometry) {
   });
 }
 
+// What Enter and Backspace send on the terminal, and so what the screen's
+// keys of those names (the buttons of #keys) type; the others type what
+// they show.
+const KEY_DATA = { Enter: '\r', Backspace: '\x7f' };
+function screenKeyData(key) {
+  return KEY_DATA[key.dataset.key] ?? key.textContent;
+}
+
+// What was typed, tapped and pasted since the title screen was painted, in
+// order, as [{ data, pasted }], each as the terminal would have sent it;
+// from this call on, nothing more is kept: the terminal has the keyboard.
+// The line editor bounds it as it bounds any paste.
+let takeTypedAhead = () => [];
+
 (() => {
   const title = document.getElementById('title-screen');
   const hint = document.getElementById('turn-hint');
+  const keys = document.getElementById('keys');
 
   // Screen readers read the terminal's text instead, once it has it, so
   // that the title is never read twice.
   placeTitleScreen(screenGeometry(document.getElementById('screen-box')));
   title.setAttribute('aria-hidden', 'true');
   hint.hidden = false;
+  keys.hidden = false;
+
+  // The keys a terminal line takes, as the terminal sends them: characters,
+  // Enter, Backspace, Ctrl-D and Ctrl-U. The browser's own shortcuts and the
+  // keys of its controls (a Tab, an Enter on a link) stay the browser's.
+  const kept = [];
+  const CTRL_KEYS = { d: '\x04', u: '\x15' };
+  function keyData(event) {
+    if (event.altKey || event.metaKey || event.isComposing) {
+      return '';
+    }
+    if (event.ctrlKey) {
+      return CTRL_KEYS[event.key.toLowerCase()] ?? '';
+    }
+    return KEY_DATA[event.key] ?? ([...event.key].length === 1 ? event.key : '');
+  }
+  const onControl = (event) => event.target instanceof Element && event.target.closest('a, button, summary, input, textarea') !== null;
+  function keepKey(event) {
+    const data = keyData(event);
+    if (data !== '' && !onControl(event)) {
+      event.preventDefault();
+      kept.push({ data, pasted: false });
+    }
+  }
+  function keepPaste(event) {
+    if (!onControl(event)) {
+      event.preventDefault();
+      kept.push({ data: event.clipboardData?.getData('text/plain') ?? '', pasted: true });
+    }
+  }
+  // A tap keeps the focus where it is (page.js says why).
+  const keepFocus = (event) => event.preventDefault();
+  function keepTap(event) {
+    const key = event.target.closest('button');
+    if (key !== null) {
+      kept.push({ data: screenKeyData(key), pasted: false });
+    }
+  }
+  document.addEventListener('keydown', keepKey, true);
+  document.addEventListener('paste', keepPaste, true);
+  keys.addEventListener('mousedown', keepFocus);
+  keys.addEventListener('click', keepTap);
+  takeTypedAhead = () => {
+    document.removeEventListener('keydown', keepKey, true);
+    document.removeEventListener('paste', keepPaste, true);
+    keys.removeEventListener('mousedown', keepFocus);
+    keys.removeEventListener('click', keepTap);
+    takeTypedAhead = () => [];
+    return kept.splice(0);
+  };
 
   function startScripts() {
     if (typeof WebAssembly !== 'object') {
-      // The title screen stays, for everyone, with what to do instead.
+      // The title screen stays, for everyone, with what to do instead in
+      // the place of its prompt (its last line), which no key can answer;
+      // and nothing is kept for a game that cannot run.
+      takeTypedAhead();
       title.removeAttribute('aria-hidden');
+      title.classList.add('cannot-run');
       hint.hidden = true;
-      document.getElementById('run-over').textContent =
+      keys.hidden = true;
+      const lines = title.textContent.trimEnd().split('\n');
+      lines[lines.length - 1] =
         'このブラウザーではゲームを動かせません (WebAssembly が使えません)。WebAssembly を有効にするか、新しいブラウザーで開いてください。';
+      title.textContent = lines.join('\n');
       return;
     }
     // A script that is made and put into the page runs at once, in order.

@@ -1,8 +1,10 @@
-// Breaking a line into rows: each row ends at the last place where a row may
-// start and the row still fits, or, where no such place fits (a word wider
-// than the screen), at the width itself. A space where a row breaks is
-// dropped. Where that would leave a line's last row only a few columns wide,
-// the row before it breaks earlier, if it stays full enough.
+// Breaking a line into rows: each row ends at the last phrase start where
+// the row still fits, if the row is full enough there; else at the last
+// place where a row may start and the row still fits, or, where no such
+// place fits (a word wider than the screen), at the width itself. A space
+// where a row breaks is dropped. Where that would leave a line's last row
+// only a few columns wide, the row before it breaks earlier, at a phrase
+// start if one keeps it full enough.
 //
 // The places of a text count their columns from the start of their line, so
 // a line that fits is copied whole, and a row's end is found by walking its
@@ -74,9 +76,30 @@ struct Row {
     std::size_t next;
 };
 
-// The fullest row from `start` that fits, ended at the last place where a
-// row may start; where none fits, at the width. A row holds at least one
-// character, so a screen narrower than a character still moves on.
+// Is a row from `start` to `end` full enough to end there, if a row of the
+// line follows it?
+bool full_enough(const Line& line, const Reading& reading, std::size_t start, std::size_t end)
+{
+    const std::size_t columns = columns_at(line, reading, end) - columns_at(line, reading, start);
+    return columns * 100 >= reading.width * LEAST_FULL_PERCENT;
+}
+
+// The last place after `start`, up to `fits`, that bears `mark`; `start`
+// where none does.
+std::size_t last_marked(const Line& line, std::size_t start, std::size_t fits, std::uint8_t mark)
+{
+    std::size_t end = fits;
+    while (end > start && !marked(line, end, mark)) {
+        --end;
+    }
+    return end;
+}
+
+// The row from `start` that fits, ended at the last phrase start that fits
+// where that keeps it full enough, else at the last place where a row may
+// start, else (a word wider than the screen) at the width. A row holds at
+// least one character, so a screen narrower than a character still moves
+// on.
 Row next_row(const Line& line, const Reading& reading, std::size_t start)
 {
     const std::size_t limit = columns_at(line, reading, start) + reading.width;
@@ -89,9 +112,9 @@ Row next_row(const Line& line, const Reading& reading, std::size_t start)
     while (fits < line.end && columns_at(line, reading, fits + 1) <= limit) {
         ++fits;
     }
-    std::size_t end = fits;
-    while (end > start && !marked(line, end, MARK_ROW_MAY_START)) {
-        --end;
+    std::size_t end = last_marked(line, start, fits, MARK_PHRASE_START);
+    if (end == start || !full_enough(line, reading, start, end)) {
+        end = last_marked(line, start, fits, MARK_ROW_MAY_START);
     }
     if (end == start) {
         end = fits;  // a word wider than the screen
@@ -100,28 +123,30 @@ Row next_row(const Line& line, const Reading& reading, std::size_t start)
 }
 
 // Where the last row is short, ends the row before it at the latest earlier
-// break that keeps that row full enough and makes the last row long enough;
-// where there is none, leaves both rows as they are.
+// phrase start that keeps that row full enough and makes the last row long
+// enough, else at the latest such place where a row may start; where there
+// is none, leaves both rows as they are.
 void lengthen_last(const Line& line, const Reading& reading, Row& before, Row& last)
 {
     const std::size_t line_end = columns_at(line, reading, line.end);
     if (line_end - columns_at(line, reading, last.start) >= SHORTEST_LAST_ROW) {
         return;
     }
-    const std::size_t start = columns_at(line, reading, before.start);
-    for (std::size_t end = before.end - 1; end > before.start; --end) {
-        if ((columns_at(line, reading, end) - start) * 3 < reading.width * LEAST_FULL_THIRDS) {
-            return;  // and earlier breaks would leave the row emptier still
-        }
-        if (!marked(line, end, MARK_ROW_MAY_START)) {
-            continue;
-        }
-        const std::size_t next = past_spaces(line, end);
-        const std::size_t rest = line_end - columns_at(line, reading, next);
-        if (rest >= SHORTEST_LAST_ROW && rest <= reading.width) {
-            before = {before.start, end, next};
-            last = {next, line.end, line.end};
-            return;
+    for (const std::uint8_t mark : {MARK_PHRASE_START, MARK_ROW_MAY_START}) {
+        for (std::size_t end = before.end - 1; end > before.start; --end) {
+            if (!full_enough(line, reading, before.start, end)) {
+                break;  // and earlier breaks would leave the row emptier still
+            }
+            if (!marked(line, end, mark)) {
+                continue;
+            }
+            const std::size_t next = past_spaces(line, end);
+            const std::size_t rest = line_end - columns_at(line, reading, next);
+            if (rest >= SHORTEST_LAST_ROW && rest <= reading.width) {
+                before = {before.start, end, next};
+                last = {next, line.end, line.end};
+                return;
+            }
         }
     }
 }

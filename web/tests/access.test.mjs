@@ -1,8 +1,10 @@
 // The page for screen readers, the keyboard and axe-core: no violation at
 // the title, the menu and the end, on a desktop and on a phone; the
-// terminal's own words in the page's language; each text read out as it is
-// painted, once; Tab out of the terminal and back, with its focus shown;
-// the end of a run announced by a live region that receives its text.
+// terminal's own words in the page's language; each text of a whole run
+// read out as it is painted, once, without the rules drawn across the
+// screen; Tab out of the terminal and back, with its focus shown; the
+// notices read below the game, which keeps its room and the focus's way
+// back; the end of a run announced by a live region that receives its text.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -87,23 +89,31 @@ test("the terminal's own words are the page's language, Japanese, and so is the 
     assert.ok(spoken.split('\n').length <= 21, `${spoken.split('\n').length} lines read out`);
   }));
 
-test("each text the game shows reaches the page's live region as it is painted, once, and no other region reads it", (t) =>
+// A line of the game's that is a rule drawn across the screen: one
+// character repeated, as many times as the page reads out none of.
+const RULE = /^\s*(\S)\1{19,}\s*$/u;
+
+test("each text of a whole run reaches the page's live region as it is painted, once, without its rules, and no other region reads it", (t) =>
   harness.withGame(t, { viewport: harness.TALL, init: [[harness.recordTranscript]] }, async (page) => {
     await page.evaluate(noteSpoken);
     const lags = [];
-    for (let step = 0; step < 3; ++step) {
+    for (const line of harness.standardRun()) {
       const read = (await harness.transcriptOf(page)).length;
       const pressed = await page.evaluate(() => performance.now());
-      await harness.enterLine(page);
+      await harness.enterLine(page, line);
       // By the time the page says the game waits (two frames after it
       // painted the text), the live region has the text, and only it.
-      const shownText = (await harness.transcriptOf(page)).slice(read + 1);
+      const shownText = (await harness.transcriptOf(page)).slice(read + line.length + 1);
       const { spoken, painted } = await page.evaluate(() => ({ spoken: window.spoken, painted: window.painted }));
-      assert.deepEqual(spoken.map(({ text }) => harness.letters(text)), [harness.letters(shownText)], `step ${step}`);
-      lags.push({ spoken: spoken[0].at - pressed, painted: painted - pressed });
+      const text = shownText.split('\n').filter((row) => !RULE.test(row)).join('\n');
+      assert.equal(harness.letters(spoken.map(({ text }) => text).join('')), harness.letters(text), `after "${line}"`);
+      assert.ok(spoken.every(({ text }) => text.split('\n').every((row) => !RULE.test(row))), `after "${line}": no rule read out`);
+      if (spoken.length > 0) {
+        lags.push({ spoken: spoken[0].at - pressed, painted: painted - pressed });
+      }
       await page.evaluate(() => (window.spoken = []));
     }
-    console.log(`web page live region in ${harness.ENGINE}: ${lags.map(({ spoken, painted }) => `${spoken.toFixed(0)} ms (painted ${painted.toFixed(0)} ms)`).join(', ')} after Enter`);
+    console.log(`web page live region in ${harness.ENGINE}: ${lags.slice(0, 3).map(({ spoken, painted }) => `${spoken.toFixed(0)} ms (painted ${painted.toFixed(0)} ms)`).join(', ')} after Enter`);
     const regions = await page.evaluate(() =>
       Array.from(document.querySelectorAll('[aria-live], [role="status"], [role="log"], [role="alert"]'))
         .filter((region) => !region.closest('[aria-hidden="true"]'))
@@ -135,6 +145,52 @@ for (const [size, options, next] of [
       await harness.enterLine(page);
       const transcript = await harness.transcriptOf(page);
       assert.ok(transcript.startsWith(TITLE_SCREEN + '\n'), 'the line read is empty: no Tab in it');
+    }));
+}
+
+// Where the terminal is, and whether the focus is in it and it is whole in
+// the window.
+function terminalSeen() {
+  const { top, bottom, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+  return { height, focused: document.activeElement === document.querySelector('.xterm-helper-textarea'), inView: top >= 0 && bottom <= innerHeight };
+}
+
+for (const [size, options] of [
+  ['desktop', { viewport: { width: 1280, height: 720 } }],
+  ['phone', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }],
+]) {
+  const { options: met, note } = harness.asEngineCan(options);
+  test(`the notices open below the game, which keeps its height; the keyboard goes back only to a terminal in view, and closing them gives the focus back, ${size}${note}`, (t) =>
+    harness.withGame(t, met, async (page) => {
+      await harness.fitted(page);
+      const before = await page.evaluate(terminalSeen);
+      assert.ok(before.focused && before.inView);
+      // Scrolled down to them, as a player does, and opened.
+      await page.evaluate(() => document.querySelector('#notices summary').scrollIntoView({ block: 'end' }));
+      const { x, y } = await harness.centreOf(page, '#notices summary');
+      await page.click(x, y);
+      await page.waitFor(() => document.getElementById('notices').open, null, 5000);
+      await harness.fitted(page);
+      const open = await page.evaluate(() => ({
+        notices: document.querySelector('#notices pre').getBoundingClientRect().top,
+        height: innerHeight,
+        focused: document.activeElement === document.querySelector('#notices summary'),
+      }));
+      assert.ok(open.notices < open.height, `the notices in view, at ${open.notices} px`);
+      assert.ok(open.focused, 'the focus with the notices');
+      assert.equal((await page.evaluate(terminalSeen)).height, before.height, "the terminal's height");
+      // Back by the keyboard: whatever it goes to, a terminal it goes to is
+      // in view.
+      await page.press('Shift+Tab');
+      const back = await page.evaluate(terminalSeen);
+      assert.ok(!back.focused || back.inView, 'no focus in a terminal out of view');
+      await page.press('Tab');
+      assert.ok(await harness.isFocused(page, '#notices summary'));
+      await page.press('Enter');
+      await page.waitFor(() => document.activeElement === document.querySelector('.xterm-helper-textarea'), null, 5000);
+      const closed = await page.evaluate(terminalSeen);
+      assert.ok(closed.focused && closed.inView, 'the focus back in the terminal, in view');
+      assert.equal(closed.height, before.height);
     }));
 }
 

@@ -52,6 +52,51 @@ test('the title screen shows on load, each Enter shows one more page, and the on
     assert.equal(await harness.screenText(page), harness.shown(TO_MENU));
   }));
 
+// Notes where the page was when the first key came (window.firstKeyAt:
+// 'before the terminal', 'before the game read', or 'the game reading'),
+// and, with `paste`, pastes it at once at the first paint, where the
+// keyboard is then (the page: its scripts have not run). The game is
+// made ready half a second late, as on a slow phone, so that a key pressed
+// at the first paint comes before it reads, in every engine.
+function noteFirstKey(paste) {
+  const where = () =>
+    document.querySelector('.xterm') === null ? 'before the terminal' : document.body.dataset.waits === '0' ? 'before the game read' : 'the game reading';
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = (...args) => new Promise((later) => setTimeout(later, 500)).then(() => instantiate.apply(WebAssembly, args));
+  addEventListener('keydown', () => (window.firstKeyAt ??= where()), { capture: true });
+  requestAnimationFrame(() => {
+    window.firstPaint = true;
+    if (paste !== undefined) {
+      window.firstKeyAt = where();
+      const clipboardData = new DataTransfer();
+      clipboardData.setData('text/plain', paste);
+      const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'clipboardData', { value: clipboardData });
+      document.activeElement.dispatchEvent(event);
+    }
+  });
+}
+
+test('an Enter pressed as the title is first painted turns the first page, once, in each of seven fresh openings; a paste then is played, its echo after the title', async (t) => {
+  for (let opening = 1; opening <= 7; ++opening) {
+    await harness.withGame(t, { viewport: harness.TALL, starts: false, init: [[noteFirstKey], [harness.recordTranscript]] }, async (page) => {
+      await page.waitFor(() => window.firstPaint === true, null, 5000);
+      await page.press('Enter');
+      await page.waitFor(() => document.body.dataset.state === 'waiting' && window.reads === 1, null, 5000);
+      assert.notEqual(await page.evaluate(() => window.firstKeyAt), 'the game reading', `opening ${opening}: pressed before the game read`);
+      assert.equal(await harness.screenOf(page, TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]), harness.shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]), `opening ${opening}`);
+      assert.equal(await harness.transcriptOf(page), TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]);
+    });
+  }
+  const lines = '\n\n\n';
+  const screen = TITLE_SCREEN + lines + PROLOGUE_PAGES.slice(0, 3).join('');
+  await harness.withGame(t, { viewport: harness.TALL, starts: false, init: [[noteFirstKey, lines], [harness.recordTranscript]] }, async (page) => {
+    await page.waitFor(() => document.body.dataset.state === 'waiting' && window.reads === 3, null, 5000);
+    assert.equal(await page.evaluate(() => window.firstKeyAt), 'before the terminal', 'pasted before the page had a terminal');
+    assert.equal(await harness.screenOf(page, screen), harness.shown(screen));
+  });
+});
+
 // Waits until "play again" is ready for a key (no longer aria-disabled).
 function playAgainReady(page) {
   return page.waitFor(() => document.getElementById('play-again').getAttribute('aria-disabled') === null, null, 5000);
@@ -254,15 +299,15 @@ test('a whole run at 40 columns: each line the game writes, laid out for them, i
     }
   }));
 
-test('a click anywhere on the page gives the keyboard back to the terminal', (t) =>
+test('a click anywhere around the game gives the keyboard back to the terminal', (t) =>
   harness.withGame(t, { viewport: harness.TALL }, async (page) => {
     await page.evaluate(() => document.activeElement.blur());
-    // On the footer's text, not on its control.
-    const footer = await page.evaluate(() => {
-      const { left, top } = document.querySelector('footer').getBoundingClientRect();
-      return { x: left + 20, y: top + 10 };
+    // Beside the terminal, on no control.
+    const beside = await page.evaluate(() => {
+      const { left, top } = document.getElementById('screen-box').getBoundingClientRect();
+      return { x: (document.querySelector('main').getBoundingClientRect().left + left) / 2, y: top + 20 };
     });
-    await page.click(footer.x, footer.y);
+    await page.click(beside.x, beside.y);
     assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
     await harness.enterLine(page);
     assert.equal(await harness.screenText(page), harness.shown(TITLE_SCREEN + '\n' + PROLOGUE_PAGES[0]));

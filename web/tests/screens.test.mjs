@@ -1,9 +1,10 @@
 // The page on every screen: phones upright and sideways, narrow, wide and
-// zoomed windows, each with the terminal's columns and text size for it and
-// the game's texts laid out for those columns; the title screen at the
-// first paint where the terminal then shows it; a window turned or resized
-// while a line is typed; the system's forced colours; and a browser without
-// JavaScript or without WebAssembly.
+// zoomed windows, each with the terminal's columns and text size for it,
+// the game's texts laid out for those columns, and the window's height for
+// the terminal where it is short; the title screen at the first paint where
+// the terminal then shows it; a window turned or resized while a line is
+// typed; the system's forced colours; and a browser without JavaScript or
+// without WebAssembly.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -22,6 +23,10 @@ const {
 const LEAST_FONT = 16;
 const LEAST_COLUMNS = 40;
 const LEAST_ZOOMED = 0.9;
+// Where the window is short (held sideways, zoomed), the least share of
+// its height that the terminal's rows take.
+const SHORT = 500;
+const LEAST_SHARE = 0.75;
 
 harness.withEngine();
 
@@ -40,11 +45,15 @@ function layout() {
   return {
     viewport: { width: innerWidth, height: innerHeight },
     pageWidth: document.documentElement.scrollWidth,
+    // Where the page's scroll bar's room begins, where it takes room.
+    besideScrollBar: document.documentElement.getBoundingClientRect().right,
     terminal: box(terminal),
     terminalScrollsSideways: terminal.scrollWidth > terminal.clientWidth,
     grid: box(document.querySelector('.xterm-screen')),
     room: box(document.getElementById('screen-box')),
     rowCount: document.querySelectorAll('.xterm-rows > div').length,
+    // The terminal's scroll bar, where it is shown.
+    scrollBar: Array.from(document.querySelectorAll('.xterm-scrollable-element > .scrollbar.vertical'), (bar) => (getComputedStyle(bar).visibility === 'visible' ? box(bar) : null)).find((bar) => bar?.width > 0) ?? null,
     fontSize: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
     cellWidth: screenGeometry(document.getElementById('screen-box')).cellWidth,
     focusRoom: parseFloat(getComputedStyle(document.getElementById('screen-box')).getPropertyValue('--focus-room')),
@@ -55,9 +64,11 @@ function layout() {
   };
 }
 
-// Each size as a player meets it: phones with touch (upright and sideways),
-// a narrow window, a laptop's at 100 % and 200 % zoom, a wide screen.
+// Each size as a player meets it: phones with touch (upright and sideways,
+// and the narrowest), a narrow window, a laptop's at 100 % and 200 % zoom
+// and another's at 400 %, a wide screen.
 const sizes = [
+  { width: 280, height: 653, touch: true, phone: true },
   { width: 320, height: 640, touch: true, phone: true },
   { width: 360, height: 740, touch: true, phone: true },
   { width: 390, height: 844, touch: true, phone: true },
@@ -66,6 +77,7 @@ const sizes = [
   { width: 600, height: 720 },
   { width: 1280, height: 720 },
   { width: 1280, height: 720, zoom: 2 },
+  { width: 1280, height: 800, zoom: 4 },
   { width: 1920, height: 1080 },
 ];
 
@@ -77,14 +89,17 @@ for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
   const { options, note } = harness.asEngineCan({ viewport, touch, scale: touch ? 2 : zoom, init: [[harness.recordTranscript]] });
   const withTouch = options.touch;
   const name = `${width}×${height}${zoom === 1 ? '' : ` at ${zoom * 100} %`}${withTouch ? ' with touch' : ''}${zoom === 1 ? note : ''}`;
-  test(`${name}: text of ${LEAST_FONT} px or more in ${LEAST_COLUMNS} to ${COLUMNS} columns, the menu screen laid out for them, every row whole inside the terminal, and nothing scrolls sideways`, zoom === 1 ? {} : harness.skipUnless('scale'), (t) =>
+  const short = viewport.height < SHORT;
+  test(`${name}: text of ${LEAST_FONT} px or more (less only where ${LEAST_COLUMNS} columns of it would not fit across) in ${LEAST_COLUMNS} to ${COLUMNS} columns, the menu screen laid out for them, every row whole inside the terminal${short ? `, ${LEAST_SHARE * 100} % of the height for the terminal` : ''}, and nothing scrolls sideways`, zoom === 1 ? {} : harness.skipUnless('scale'), (t) =>
     harness.withGame(t, options, async (page) => {
+      const hintAtTitle = (await page.evaluate(layout)).hint.height > 0;
       await harness.playToMenu(page);
       await harness.fitted(page);
       const seen = await page.evaluate(layout);
       assert.ok(seen.pageWidth <= seen.viewport.width, `the page is ${seen.pageWidth} px wide in ${seen.viewport.width}`);
       assert.ok(!seen.terminalScrollsSideways, 'the terminal does not scroll sideways');
-      assert.ok(seen.fontSize >= LEAST_FONT, `the text is ${seen.fontSize} px`);
+      const leastFont = Math.min(LEAST_FONT, Math.floor(seen.room.width / (LEAST_COLUMNS * (seen.cellWidth / seen.fontSize))));
+      assert.ok(seen.fontSize >= leastFont, `the text is ${seen.fontSize} px`);
       const columns = Math.round(seen.grid.width / seen.cellWidth);
       assert.ok(columns >= LEAST_COLUMNS && columns <= COLUMNS, `${columns} columns`);
       // The game laid its texts out for the columns: each of its lines is a
@@ -103,19 +118,29 @@ for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
         const inside = row.left >= visible.left - 0.5 && row.right <= visible.right + 0.5 && row.top >= visible.top - 0.5 && row.bottom <= visible.bottom + 0.5;
         assert.ok(inside, `"${row.text}" at ${row.left}..${row.right} × ${row.top}..${row.bottom}, the terminal's visible box ${JSON.stringify(visible)}`);
       }
-      // Centred; rows fill the height.
+      // Centred, in its room and in the window, whatever a scroll bar
+      // takes; its last column beside the page's scroll bar; rows fill the
+      // height, and where the window is short they take most of it.
       const sides = [seen.terminal.left - seen.room.left, seen.room.right - seen.terminal.right];
       assert.ok(Math.abs(sides[0] - sides[1]) <= 1, `centred: ${sides.join(' px and ')} px at the sides`);
+      const inWindow = [seen.terminal.left, seen.viewport.width - seen.terminal.right];
+      assert.ok(Math.abs(inWindow[0] - inWindow[1]) <= seen.cellWidth, `centred in the window: ${inWindow.join(' px and ')} px at the sides`);
+      assert.ok(seen.grid.right <= seen.besideScrollBar + 0.5, `the last column ends at ${seen.grid.right}, the scroll bar's room begins at ${seen.besideScrollBar}`);
+      assert.ok(seen.scrollBar === null || seen.scrollBar.left >= seen.grid.right - 0.5, `the last column ends at ${seen.grid.right}, the terminal's scroll bar begins at ${seen.scrollBar?.left}`);
       const rowHeight = seen.grid.height / seen.rowCount;
       assert.ok(seen.room.bottom - seen.grid.bottom < rowHeight + 2 * seen.focusRoom, `${seen.room.bottom - seen.grid.bottom} px under the last row`);
+      if (short) {
+        assert.ok(seen.grid.height >= LEAST_SHARE * seen.viewport.height, `the terminal's rows take ${seen.grid.height} px of ${seen.viewport.height}`);
+      }
       // The keys of a touch screen: only there, each large enough for a
-      // finger, named as the key it types; the hint that more fits sideways
-      // only on a phone held upright.
+      // finger, named as what it shows or in a Japanese word for it; the
+      // hint that more fits sideways only on a phone held upright, and only
+      // until the game has begun.
       assert.equal(seen.coarse, withTouch);
       if (withTouch) {
         assert.deepEqual(
           seen.keys.map((key) => key.name),
-          ['1', '2', '3', '4', '5', '6', '7', '0', 'Backspace', 'Enter'],
+          ['1', '2', '3', '4', '5', '6', '7', '0', '1文字消す', 'Enter'],
         );
         for (const key of seen.keys) {
           assert.ok(key.width >= 44 && key.height >= 44, `key ${key.name}: ${key.width}×${key.height} px`);
@@ -126,7 +151,8 @@ for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
       } else {
         assert.ok(seen.keys.every((key) => key.width === 0), 'no keys without touch');
       }
-      assert.equal(seen.hint.height > 0, withTouch && phone, 'the hint that more fits sideways');
+      assert.equal(hintAtTitle, withTouch && phone, 'the hint that more fits sideways, at the title');
+      assert.equal(seen.hint.height, 0, 'no hint once the game has begun');
     }));
 }
 
@@ -233,6 +259,16 @@ async function turned(page, size) {
 }
 
 const columnsNow = (page) => page.evaluate(() => screenGeometry(document.getElementById('screen-box')).columns);
+
+test('the hint to turn a phone held upright goes once it is turned, for good', harness.skipUnless('touch'), (t) =>
+  harness.withGame(t, phone.options, async (page) => {
+    const hinted = () => page.evaluate(() => document.getElementById('turn-hint').checkVisibility());
+    assert.ok(await hinted(), 'the hint, upright');
+    await turned(page, SIDEWAYS);
+    assert.ok(!(await hinted()), 'no hint, sideways');
+    await turned(page, UPRIGHT);
+    assert.ok(!(await hinted()), 'no hint, upright again');
+  }));
 
 test(`turning a phone while a line is typed keeps every line and the line being typed${phone.note}`, (t) =>
   harness.withGame(t, phone.options, async (page) => {
@@ -379,22 +415,36 @@ function withoutWebAssembly() {
   delete window.WebAssembly;
 }
 
-test('without WebAssembly, the title screen stays, with a line in Japanese that says the game cannot run and what to try', (t) =>
+test('without WebAssembly, the title screen stays, with a line in Japanese that says the game cannot run and what to try in the place of its prompt, at its size', (t) =>
   harness.withGame(t, { starts: false, init: [[withoutWebAssembly]] }, async (page) => {
-    await page.waitFor(() => document.getElementById('run-over').textContent !== '', null, 5000);
-    const seen = await page.evaluate(() => ({
-      title: document.getElementById('title-screen').textContent,
-      titleShown: document.getElementById('title-screen').checkVisibility(),
-      read: document.getElementById('title-screen').getAttribute('aria-hidden') !== 'true',
-      line: document.getElementById('run-over').textContent,
-      terminal: document.querySelector('.xterm') !== null,
-    }));
-    assert.equal(seen.title, TITLE_SCREEN.trimEnd());
+    await page.waitFor(() => document.getElementById('title-screen').classList.contains('cannot-run'), null, 5000);
+    const seen = await page.evaluate(() => {
+      const title = document.getElementById('title-screen');
+      const text = title.firstChild;
+      const line = document.createRange();
+      line.setStart(text, text.data.lastIndexOf('\n') + 1);
+      line.setEnd(text, text.data.length);
+      return {
+        title: title.textContent,
+        titleShown: title.checkVisibility(),
+        read: title.getAttribute('aria-hidden') !== 'true',
+        top: line.getClientRects()[0].top,
+        titleBottom: title.getBoundingClientRect().bottom,
+        height: innerHeight,
+        terminal: document.querySelector('.xterm') !== null,
+        keys: document.getElementById('keys').checkVisibility(),
+      };
+    });
+    const lines = TITLE_SCREEN.trimEnd().split('\n');
+    const line = seen.title.split('\n').at(-1);
+    assert.equal(seen.title, [...lines.slice(0, -1), line].join('\n'), 'the title screen, its prompt given way');
     assert.ok(seen.titleShown && seen.read, 'the title screen, shown and read');
     assert.equal(seen.terminal, false);
-    assert.match(seen.line, /^このブラウザーではゲームを動かせません/);
-    assert.match(seen.line, /WebAssembly/);
-    assert.doesNotMatch(seen.line, /Error|undefined/);
+    assert.equal(seen.keys, false, 'no keys for a game that cannot run');
+    assert.match(line, /^このブラウザーではゲームを動かせません/);
+    assert.match(line, /WebAssembly/);
+    assert.doesNotMatch(line, /Error|undefined/);
+    assert.ok(seen.top < seen.height / 2 && seen.titleBottom <= seen.height, `the line at ${seen.top} px, the title screen's end at ${seen.titleBottom} px, of ${seen.height}`);
   }));
 
 test('the page names itself to search engines and tabs, with no request: a description, a theme colour and an icon of its own', (t) =>

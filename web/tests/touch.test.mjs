@@ -97,6 +97,21 @@ test('a tap on the terminal raises the keyboard, also when the terminal has the 
     assert.equal(await harness.screenText(page), harness.shown(transcript, Infinity));
   }));
 
+test('after the end the screen\'s keys go, "play again" stays, and a new run brings them back', harness.skipUnless('touch'), (t) =>
+  withFittedGame(t, PHONE, async (page) => {
+    const before = await harness.state(page);
+    await page.press('Control+D');
+    assert.equal((await harness.settle(page, before)).state, 'over');
+    assert.ok(await harness.isHidden(page, '#keys'), 'no keys');
+    assert.ok(!(await harness.isHidden(page, '#play-again')));
+    await page.waitFor(() => document.getElementById('play-again').getAttribute('aria-disabled') === null, null, 5000);
+    const { x, y } = await harness.centreOf(page, '#play-again');
+    await page.tap(x, y);
+    await page.waitFor(() => document.body.dataset.state === 'waiting', null, 5000);
+    assert.ok(!(await harness.isHidden(page, '#keys')), 'the keys again');
+    assert.equal(await harness.screenOf(page, TITLE_SCREEN), harness.shown(TITLE_SCREEN));
+  }));
+
 test('a touch drag on the terminal scrolls its history, and back', harness.skipUnless('touch'), (t) =>
   withFittedGame(t, SIDEWAYS, async (page) => {
     await harness.playToMenu(page, harness.insertLine);
