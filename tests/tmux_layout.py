@@ -209,13 +209,17 @@ def main(arguments):
         # あ and Enter turn three pages, which must leave the screen below
         # the title that three Enters leave; only the echo's row differs.
         screens = []
-        for name, lines in (("kana", ["あ"]), ("enters", ["", "", ""])):
+        # Each line typed once the screen shows what the last one turned, so
+        # that its echo comes where a player's would.
+        for name, lines in (("kana", [("あ", 3)]), ("enters", [("", 1), ("", 2), ("", 3)])):
             terminal.start(name, size, f"{environment} {command}; sleep 60")
-            wanted = letters(said[0])
-            for keys in lines:
+            typed = ""
+            terminal.wait_for(name, letters(said[0]), f"{name}: the title screen")
+            for keys, turned in lines:
                 terminal.type(name, keys)
-                wanted += letters(keys)
-            terminal.wait_for(name, wanted + letters("".join(said[1:4])), f"{name}: three pages")
+                typed += letters(keys)
+                terminal.wait_for(name, letters(said[0]) + typed + letters("".join(said[1 : 1 + turned])),
+                                  f"{name}: {turned} pages")
             screens.append(terminal.capture(name)[said[0].count("\n") + 1 :])
         if screens[0] != screens[1]:
             raise AssertionError("あ and Enter: not the screen of three Enters\n--- three Enters ---\n"
