@@ -1,8 +1,8 @@
 // Lays a text out for a terminal narrower than its lines: each line wider
 // than the terminal is broken into rows where Japanese typography allows, as
 // the texts' places say (console/line_breaks.txt has the rules), and a rule
-// (a line of one repeated character) is cut to the width. And for one
-// shorter than what it shows between two waits: its runs of empty lines are
+// (a line of one repeated character) is cut to the width; on a terminal
+// shorter than what it shows between two waits, the runs of empty lines are
 // shortened. The run only reads the places that the build computed; nothing
 // is measured or converted here.
 #pragma once
