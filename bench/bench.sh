@@ -3,9 +3,9 @@
 # tests/transcripts/full_run.keys) beside the baseline, the least any program
 # can do for the same run, and the same run on a UTF-8 terminal beside the run
 # on a pipe, and prints the figures with their goals. Fails only on facts that
-# do not depend on the machine: a heap allocation, a count of writes other
-# than one per text, or a text converter linked into the game; and when a run
-# or a wait takes longer than its bound, saying which.
+# do not depend on the machine: a heap allocation, more than one write per
+# text, or a text converter linked into the game; and when a run or a wait
+# takes longer than its bound, saying which.
 # Usage: bench/bench.sh GAME BASELINE TEXTS_JSON   (CXX: the compiler, for
 # the system's own number of the read call)
 set -euo pipefail
@@ -25,8 +25,9 @@ trap 'rm -rf "$work"' EXIT
 script="$(dirname "$0")/../tests/transcripts/full_run.keys"
 terminal="$(dirname "$0")/on_terminal.py"
 "$(dirname "$0")/../tools/packages.sh" --need bench bench
-# The number of texts the standard run writes, one write each: every page,
-# these around them, and the answer to the one action it chooses.
+# The number of texts the standard run writes, at most one write each (the
+# menu's question and options may go in one): every page, these around them,
+# and the answer to the one action it chooses.
 texts=$(python3 - "$texts_json" <<'COUNT'
 import json, sys
 texts = json.load(open(sys.argv[1]))["texts"]
@@ -206,7 +207,7 @@ tables() {
   row "instructions (callgrind)" "$gi" "$bi" "$(ratio "$gi" "$bi")" "at most 1.10 x baseline"
   row "heap allocations (memcheck)" "$ga" "$ba" "" "none; at most baseline"
   row "peak resident memory, KiB (median)" "$gp" "$bp" "$(ratio "$gp" "$bp")" "at most 1.10 x baseline"
-  row "write calls on stdout (strace)" "$gw" "$bw" "" "one per text: $texts"
+  row "write calls on stdout (strace)" "$gw" "$bw" "" "at most one per text: $texts"
   row "CPU while waiting 1 s, ns" "$gc" "$bc" "" "0"
   row "binary size, stripped, bytes" "$gs" "$bs" "$(ratio "$gs" "$bs")" "(shown)"
   row "  of which typed table, bytes" "$table" "" "" "(shown)"
@@ -215,13 +216,13 @@ tables() {
   row "----------------------------------" "------------" "------------" "-------" "--------------------------"
   row "instructions (callgrind)" "$ti" "$gi" "$(ratio "$ti" "$gi")" "at most $terminal_goal x pipe"
   row "heap allocations (memcheck)" "$ta" "$ga" "" "none"
-  row "write calls on stdout (strace)" "$tw" "$gw" "" "one per text: $texts"
+  row "write calls on stdout (strace)" "$tw" "$gw" "" "at most one per text: $texts"
   echo
   row "the game on" "80-col tty" "pipe" "ratio" "goal"
   row "----------------------------------" "------------" "------------" "-------" "--------------------------"
   row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most $terminal_goal x pipe"
   row "heap allocations (memcheck)" "$na" "$ga" "" "none"
-  row "write calls on stdout (strace)" "$nw" "$gw" "" "one per text: $texts"
+  row "write calls on stdout (strace)" "$nw" "$gw" "" "at most one per text: $texts"
 }
 tables | tee "$work/tables"
 if [ -n "${VARNESHIKA_BENCH_DOC:-}" ]; then
@@ -231,10 +232,10 @@ fi
 failed=0
 if ((ga > 0)); then echo "FAIL: the game allocated on the heap ($ga allocations)"; failed=1; fi
 if ((ta > 0)); then echo "FAIL: the game allocated on the heap on a terminal ($ta allocations)"; failed=1; fi
-if ((gw != texts)); then echo "FAIL: $gw writes for $texts texts"; failed=1; fi
-if ((tw != texts)); then echo "FAIL: $tw writes for $texts texts on a terminal"; failed=1; fi
+if ((gw > texts)); then echo "FAIL: $gw writes for $texts texts"; failed=1; fi
+if ((tw > texts)); then echo "FAIL: $tw writes for $texts texts on a terminal"; failed=1; fi
 if ((na > 0)); then echo "FAIL: the game allocated on the heap on an 80-column terminal ($na allocations)"; failed=1; fi
-if ((nw != texts)); then echo "FAIL: $nw writes for $texts texts on an 80-column terminal"; failed=1; fi
+if ((nw > texts)); then echo "FAIL: $nw writes for $texts texts on an 80-column terminal"; failed=1; fi
 # Every form of every text is built in; nothing may convert at run time.
 if nm -D "$game" | grep -qw -e iconv_open -e iconv; then echo "FAIL: the game links a text converter"; failed=1; fi
 exit $failed

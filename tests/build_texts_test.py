@@ -308,6 +308,16 @@ class RowBreaks(unittest.TestCase):
         for line, expected in cases.items():
             self.assertEqual(self.starts(line), expected, line)
 
+    def test_a_rule_is_marked_at_its_start(self):
+        """Pins: a line of one repeated character that is no letter, digit
+        or space is a rule, marked at its first place; nothing else is."""
+        for line, rule in (("////", True), ("――――", True), ("...", True), ("/", False), ("//a", False),
+                           ("ああ", False), ("００", False), ("　　", False)):
+            entry = build_texts.Entry("t.texts", 1, "T", None, None)
+            entry.lines.append((2, line, False))
+            marks = [m for _, _, _, m in build_texts.layout_places(entry, self.rules)]
+            self.assertEqual([bool(m & build_texts.MARK_RULE) for m in marks], [rule] + [False] * len(line), line)
+
     def test_a_text_that_breaks_only_at_its_spaces(self):
         self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1.探検/　2.移動")
 

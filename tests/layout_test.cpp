@@ -106,6 +106,25 @@ bool is_ascii_word(const Character& character)
     return character.utf8.size() == 1 && character.utf8[0] > ' ' && character.utf8[0] <= '~';
 }
 
+// A rule: one character repeated, as the separator is.
+bool is_rule(const std::vector<Character>& line)
+{
+    return line.size() > 1 && std::all_of(line.begin(), line.end(),
+                                          [&](const Character& character) { return character.utf8 == line[0].utf8; });
+}
+
+// What a screen `width` columns wide shows of a rule wider than it: one row
+// of as many of its characters as fit.
+std::string rule_row(const std::vector<Character>& line, std::size_t width, Encoding shown)
+{
+    const std::string& form = shown == Encoding::utf8 ? line[0].utf8 : line[0].shift_jis;
+    std::string row;
+    for (std::size_t columns = columns_of(line[0], shown); columns <= width; columns += columns_of(line[0], shown)) {
+        row += form;
+    }
+    return row;
+}
+
 // A row as laid out: its characters, where it starts in its line, and
 // whether the break before it dropped a space.
 struct Row {
@@ -226,7 +245,8 @@ class EveryText : public testing::TestWithParam<Case> {
 // break between phrases as far as they can (at 40 columns and more, always
 // where a phrase fits in a row), and of a line broken into rows, every row
 // but the last is at least half full (the menu's aside) and the last is no
-// narrower than the shortest a last row may be.
+// narrower than the shortest a last row may be; a rule wider than the
+// screen is one row, cut to the width.
 TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
 {
     const Case c = GetParam();
@@ -240,6 +260,12 @@ TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
         std::size_t at = 0;
         for (const std::vector<Character>& line : lines) {
             const std::size_t from = at;
+            if (is_rule(line) && columns_of(line, c.shown) > c.width) {
+                const std::string row = rule_row(line, c.width, c.shown) + (&line == &lines.back() ? "" : "\n");
+                EXPECT_EQ(laid_out.substr(at, row.size()), row) << "a rule at " << from;
+                at += row.size();
+                continue;
+            }
             const std::vector<Row> rows = read_rows(laid_out, at, line, c.shown);
             if (columns_of(line, c.shown) <= c.width) {
                 EXPECT_EQ(rows.size(), 1U) << "a line that fits is broken";
@@ -328,8 +354,9 @@ TEST(Layout, LineEnds)
 }
 
 // Pins: on any screen, however narrow, every text is laid out within its
-// bound, each of its characters written once and in order, and no row holds
-// more than the width unless it is one character that is wider.
+// bound, each of its characters written once and in order (but for what a
+// rule loses to the width), and no row holds more than the width unless it
+// is one character that is wider.
 TEST(Layout, AnyWidth)
 {
     // Twice the bound, so that a text laid out past it shows here, not only
@@ -358,9 +385,13 @@ TEST(Layout, AnyWidth)
                     EXPECT_TRUE(row <= width || row <= 2) << "width " << width;
                 }
                 std::string whole;
-                for (const char c : entry.text.shift_jis) {
-                    if (c != '\n') {
-                        whole += c;
+                for (const std::vector<Character>& line : lines_of(entry.text)) {
+                    if (is_rule(line) && columns_of(line, Encoding::shift_jis) > width) {
+                        whole += rule_row(line, std::max(width, line[0].shift_jis.size()), Encoding::shift_jis);
+                        continue;
+                    }
+                    for (const Character& character : line) {
+                        whole += character.shift_jis;
                     }
                 }
                 // The dropped spaces aside, the characters come back in order.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstddef>
 #include <cstdlib>
 #include <cwchar>
 #include <ostream>
@@ -45,12 +47,10 @@ std::size_t columns_of(const std::string& row, bool utf8)
     return static_cast<std::size_t>(wcswidth(wide.c_str(), wide.size()));
 }
 
-// What is left of a run's output once line breaks and spaces are taken out:
-// what a layout may move, but never lose.
-std::string letters(std::string_view output, bool utf8)
+// The characters of a run's output, each as its bytes.
+std::vector<std::string_view> characters_of(std::string_view output, bool utf8)
 {
-    const std::string space = utf8 ? "　" : sjis("　");
-    std::string kept;
+    std::vector<std::string_view> characters;
     for (std::size_t at = 0; at < output.size();) {
         const auto lead = static_cast<unsigned char>(output[at]);
         const std::size_t length = utf8 ? (lead < 0x80   ? 1
@@ -58,13 +58,47 @@ std::string letters(std::string_view output, bool utf8)
                                            : lead < 0xF0 ? 3
                                                          : 4)
                                         : ((lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0 ? 2 : 1);
-        const std::string_view character = output.substr(at, length);
+        characters.push_back(output.substr(at, length));
         at += length;
+    }
+    return characters;
+}
+
+// What is left of a run's output once line breaks and spaces are taken out:
+// what a layout may move, but never lose.
+std::string letters(std::string_view output, bool utf8)
+{
+    const std::string space = utf8 ? "　" : sjis("　");
+    std::string kept;
+    for (const std::string_view character : characters_of(output, utf8)) {
         if (character != "\r" && character != "\n" && character != " " && character != space) {
             kept += character;
         }
     }
     return kept;
+}
+
+// A run's output as a screen `columns` wide shows its rules (its rows of one
+// repeated character, as the separator): cut to the width.
+std::string rules_cut(std::string_view output, std::size_t columns, bool utf8)
+{
+    std::string cut;
+    const char* line_end = "";
+    for (const std::string& row : play::lines(output, "\r\n")) {
+        const std::vector<std::string_view> characters = characters_of(row, utf8);
+        const bool rule = characters.size() > 1 && std::count(characters.begin(), characters.end(), characters[0]) ==
+                                                       static_cast<std::ptrdiff_t>(characters.size());
+        std::string kept;
+        for (const std::string_view character : characters) {
+            if (rule && columns_of(kept + std::string(character), utf8) > columns) {
+                break;
+            }
+            kept += character;
+        }
+        cut += line_end + kept;
+        line_end = "\r\n";
+    }
+    return cut;
 }
 
 struct Width {
@@ -90,7 +124,7 @@ class PosixNarrowTerminal : public testing::TestWithParam<Width> {};
 
 // Pins: a whole run on a terminal narrower than the texts: every row of
 // every step fits the width, and the run says all that it says on a wide
-// terminal, rows apart.
+// terminal, rows apart, its rules cut to the width.
 TEST_P(PosixNarrowTerminal, EveryRowFits)
 {
     const Width& w = GetParam();
@@ -104,7 +138,7 @@ TEST_P(PosixNarrowTerminal, EveryRowFits)
         for (const std::string& row : play::lines(steps[step], "\r\n")) {
             EXPECT_LE(columns_of(row, w.utf8), w.columns) << row;
         }
-        EXPECT_EQ(letters(steps[step], w.utf8), letters(wide_steps[step], w.utf8));
+        EXPECT_EQ(letters(steps[step], w.utf8), letters(rules_cut(wide_steps[step], w.columns, w.utf8), w.utf8));
     }
 }
 

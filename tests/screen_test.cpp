@@ -12,6 +12,7 @@
 #include "fake_platform.h"
 #include "harness/names.h"
 #include "in_child.h"
+#include "menu/menu.h"
 #include "menu/menu_texts.h"
 #include "scenario/scenario_texts.h"
 
@@ -116,14 +117,43 @@ TEST_P(ScreenOutputs, OweWhatTheEchoLeftOut)
 
 INSTANTIATE_TEST_SUITE_P(, ScreenOutputs, testing::ValuesIn(cases), play::name_of<Case>);
 
-// Pins: a line end is owed once, to the first text after it was typed, even
-// when later waits take what came with it; a wait that took a key typed
-// before the line end does not hide it.
-TEST(Screens, OwedOnceToTheFirstTextAfterTyping)
+// Each terminal that two texts are shown on after two waits, with what
+// comes out for each.
+struct AfterTwoWaits {
+    const char* what;
+    Terminal terminal;
+    bool on_screen;
+    std::string first;
+    std::string second;
+};
+
+void PrintTo(const AfterTwoWaits& c, std::ostream* out)
 {
-    const std::string report = in_child([] {
+    *out << c.what;
+}
+
+const std::vector<AfterTwoWaits> after_two_waits = {
+    {"a terminal", terminal(), true, notice, "\n" + notice},
+    {"a terminal that does not echo", with_echo(terminal(), {true, false, true}), true, "\n" + notice, "\n" + notice},
+    {"a raw terminal that does not echo", with_echo(terminal({0, true}), {true, false, false}), true,
+     "\r\n" + notice_crlf, "\r\n" + notice_crlf},
+    {"a terminal fed from a pipe", with_echo(terminal(), {false, false, false}), true, notice, notice},
+    {"a pipe", {}, false, notice, notice},
+};
+
+class TextsAfterWaits : public testing::TestWithParam<AfterTwoWaits> {};
+
+// Pins: "a" and Enter end two waits; the text after the first starts where
+// the echo of the line end leaves the cursor, or on a fresh row where it
+// shows none, and the text after the second, whose wait took the line end
+// that came with the first, starts where that wait's own Enter would have
+// put it: a row below. Only for what is typed on that terminal.
+TEST_P(TextsAfterWaits, StartWhereTheirOwnEnterWouldLeaveThem)
+{
+    const AfterTwoWaits& c = GetParam();
+    const std::string report = in_child([&] {
         fake::set_input({"a\n"});
-        fake::set_output(with_echo(terminal(), {true, false, true}), true);
+        fake::set_output(c.terminal, c.on_screen);
         open_console();
         wait_key();
         write_text(END_NOTICE);
@@ -135,8 +165,92 @@ TEST(Screens, OwedOnceToTheFirstTextAfterTyping)
         }
         return seen;
     });
-    EXPECT_EQ(report, "\n" + notice + "|" + notice + "|");
+    EXPECT_EQ(report, c.first + "|" + c.second + "|");
 }
+
+INSTANTIATE_TEST_SUITE_P(, TextsAfterWaits, testing::ValuesIn(after_two_waits), play::name_of<AfterTwoWaits>);
+
+// Pins: a line that the menu throws away is no wait: the menu shown again
+// after its answer comes right below it, as it came the first time.
+TEST(Screens, DiscardedLineOwesNothing)
+{
+    const std::string report = in_child([] {
+        fake::set_input({"x\n", "3\n"});
+        fake::set_output(terminal(), true);
+        open_console();
+        run_action_menu();
+        std::string seen;
+        for (const std::string& units : fake::shown()) {
+            seen += units;
+        }
+        return seen;
+    });
+    const std::string menu = std::string(MENU_HEADLINE.shift_jis) + std::string(MENU_OPTIONS.shift_jis);
+    EXPECT_EQ(report, menu + std::string(ANSWER_NOT_IMPLEMENTED.shift_jis) + menu + rest);
+}
+
+// A screen height, and the empty lines the menu shows on it between its
+// question and its options, and between its options and the cursor's row.
+struct Height {
+    std::size_t rows;
+    std::size_t between;
+    std::size_t after;
+};
+
+void PrintTo(const Height& c, std::ostream* out)
+{
+    *out << c.rows << " rows";
+}
+
+// The menu's own empty lines, where a screen has the rows for them.
+constexpr std::size_t MENU_BETWEEN = 7;
+constexpr std::size_t MENU_AFTER = 4;
+
+class MenuOnScreens : public testing::TestWithParam<Height> {};
+
+// Pins: below the separator, the menu's question and options, laid out for
+// 80 columns, come in one write; on a screen with the rows for all of it, or
+// of unknown height, as they are; on a shorter one, with each run of empty lines shortened in
+// proportion, none below one, so that the separator, the question, the
+// options and the cursor's row fill the screen; and where even that does
+// not fit, every run is one.
+TEST_P(MenuOnScreens, KeepTheQuestionInView)
+{
+    const Height& c = GetParam();
+    const std::string report = in_child([&] {
+        fake::set_input({"\n"});
+        fake::set_output(terminal({80, false, c.rows}), true);
+        open_console();
+        wait_key();
+        write_text(SEPARATOR_LINE);
+        write_texts(MENU_HEADLINE, MENU_OPTIONS);
+        return fake::shown().size() == 2 ? fake::shown().back() : "not two writes";
+    });
+    // The block's rows: the question, empty rows, the options' two rows at
+    // 80 columns, empty rows and the cursor's.
+    std::vector<std::string> rows(1);
+    for (const char unit : report) {
+        if (unit == '\n') {
+            rows.emplace_back();
+        } else {
+            rows.back() += unit;
+        }
+    }
+    ASSERT_EQ(rows.size(), 1 + c.between + 2 + c.after + 1) << report;
+    EXPECT_EQ(rows[0] + "\n", MENU_HEADLINE.shift_jis.substr(0, rows[0].size() + 1));
+    EXPECT_TRUE(rows[1 + c.between].starts_with("1.")) << report;
+    EXPECT_TRUE(rows[2 + c.between].starts_with("7.")) << report;
+    EXPECT_TRUE(
+        std::string(MENU_OPTIONS.shift_jis).starts_with(rows[1 + c.between] + "\x81\x40" + rows[2 + c.between]));
+}
+
+INSTANTIATE_TEST_SUITE_P(, MenuOnScreens,
+                         testing::Values(Height{0, MENU_BETWEEN, MENU_AFTER}, Height{24, MENU_BETWEEN, MENU_AFTER},
+                                         Height{16, MENU_BETWEEN, MENU_AFTER}, Height{13, 5, 3}, Height{10, 3, 2},
+                                         Height{7, 1, 1}, Height{5, 1, 1}),
+                         [](const testing::TestParamInfo<Height>& param) {
+                             return std::to_string(param.param.rows) + "Rows";
+                         });
 
 // Pins: on a terminal narrower than the menu's option line, the line comes
 // out broken between options, the menu's empty lines after it as they were.

@@ -176,8 +176,10 @@ TEST_P(PosixTerminalCodeset, LocaleOrLineDisciplineChoosesUtf8)
     EXPECT_EQ(play::take_output(game), shown(text::title));
     const std::string a = c.types_utf8 ? "あ" : sjis("あ");
     const std::string echo = c.output_piped ? "" : a + "\r\n";
+    // On the terminal, each page starts as after its own Enter.
+    const std::string turned = c.output_piped ? "" : "\n";
     EXPECT_EQ(play::send_until_read(game, a + "\r"),
-              echo + shown(play::utf8(pages[0]) + play::utf8(pages[1]) + play::utf8(pages[2])));
+              echo + shown(play::utf8(pages[0]) + turned + play::utf8(pages[1]) + turned + play::utf8(pages[2])));
 }
 
 INSTANTIATE_TEST_SUITE_P(, PosixTerminalCodeset, testing::ValuesIn(judged), play::name_of<Judged>);

@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """Plays the standard run in real terminals (tmux, UTF-8) of the sizes that
-terminal windows open at and narrower, and reads the screen after every
-step: no row may have wrapped (what tmux shows with and without joining
-wrapped rows must agree), and no text may be lost. Then the same run on
+terminal windows open at, narrower and shorter, and reads the screen after
+every step: no row may have wrapped (what tmux shows with and without
+joining wrapped rows must agree), and no text may be lost but what a rule
+(the separator) loses to the width. At the menu, the question and every
+option must be in view, with the menu's empty lines as they are where the
+rows are there for them and shortened, not gone, where not. Pages that one
+line turns (あ and Enter) must leave the screen that one Enter each
+leaves. Then the same run on
 terminals left without echo or output processing must leave the screen
 that a sane one does; a window made narrower mid-run must get the next page
 in rows that fit it; and the shell's prompt must start on a row of its own
@@ -12,7 +17,8 @@ when the closing waits take what was typed after the number.
 
 TEXTS_JSON is the build's texts.json; COMMAND the game (or, for example,
 wine game.exe, with --sizes-only, as the terminal's modes do not reach a
-console). Each step waits until the screen holds everything the run has
+console, which lays its texts out one column narrower than its window, as
+a row that filled the last one would be followed by an empty one). Each step waits until the screen holds everything the run has
 said so far, or fails after thirty seconds.
 """
 
@@ -22,12 +28,13 @@ import shlex
 import subprocess
 import sys
 import time
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(HERE, "transcripts", "full_run.keys"), encoding="ascii") as keys_file:
     # The standard run's lines, without their line breaks.
     STANDARD_RUN = keys_file.read().split("\n")[:-1]
-SIZES = [(80, 24), (60, 20), (40, 20)]
+SIZES = [(80, 24), (60, 20), (40, 20), (20, 20), (80, 10), (60, 10), (40, 10)]
 # Terminal modes as a crashed program, or a user, may leave them, with what
 # each sane run's screen must be compared as: without echo, what is typed
 # before Enter never shows.
@@ -39,6 +46,20 @@ SPACES = (" ", "\u3000", "\n", "\r")
 def letters(text):
     """What a layout may move into other rows but never lose."""
     return "".join(c for c in text if c not in SPACES)
+
+
+def cells(text):
+    return sum(2 if unicodedata.east_asian_width(c) in ("W", "F") else 1 for c in text)
+
+
+def rules_cut(text, width):
+    """The text as a screen `width` columns wide shows its rules (its lines
+    of one repeated character): cut to the width."""
+    lines = text.split("\n")
+    for at, line in enumerate(lines):
+        if len(line) > 1 and len(set(line)) == 1 and cells(line) > width:
+            lines[at] = line[: max(1, width // cells(line[0]))]
+    return "\n".join(lines)
 
 
 class Terminal:
@@ -98,21 +119,57 @@ def steps_of(texts):
     return said
 
 
-def play(terminal, name, size, shell, said, echoed=True, check_rows=True):
-    """Plays the standard run, checking the screen after every step."""
+def play(terminal, name, size, shell, said, echoed=True, check_rows=True, texts=None, width=None):
+    """Plays the standard run, checking the screen after every step, and
+    (given the texts) the menu in view when the game waits for a number.
+    The game lays its texts out for `width` columns, or the terminal's."""
     terminal.start(name, size, shell)
     wanted = ""
     for step, keys in enumerate([None] + STANDARD_RUN):
         if keys is not None:
             terminal.type(name, keys)
             wanted += letters(keys) if echoed else ""
-        wanted += letters(said[step])
+        wanted += letters(rules_cut(said[step], width or size[0]))
         terminal.wait_for(name, wanted, f"{name}, step {step}")
         if check_rows:
             plain, joined = terminal.capture(name), terminal.capture(name, joined=True)
             if plain != joined:
                 raise AssertionError(f"{name}, step {step}: a row wrapped\n--- screen ---\n" + "\n".join(plain))
+        if texts is not None and step == len(said) - 3:
+            check_menu_in_view(terminal, name, size, texts)
     return terminal.capture(name)
+
+
+def check_menu_in_view(terminal, name, size, texts):
+    """The rows in view while the menu waits: the question, then empty rows,
+    every option, empty rows and the cursor's. The empty rows are the
+    menu's own where the screen has the rows for all of it, and fewer but
+    at least one each where it has not."""
+    shown = terminal.tmux("capture-pane", "-p", "-t", name).stdout.split("\n")[: size[1]]
+    rows = [row.rstrip() for row in shown]
+    headline, options = texts["MENU_HEADLINE"], texts["MENU_OPTIONS"]
+    question = headline.split("\n")[0]
+    within = f"{name}: the menu in view\n--- screen ---\n" + "\n".join(rows)
+    if question not in rows:
+        raise AssertionError(f"{within}\nno question")
+    first = rows.index(question) + 1
+    while first < len(rows) and not rows[first]:
+        first += 1
+    last = len(rows) - 1  # the cursor's row
+    while last > first and not rows[last - 1]:
+        last -= 1
+    if letters("".join(rows[first:last])) != letters(options):
+        raise AssertionError(f"{within}\nnot every option")
+    between, after = first - rows.index(question) - 1, len(rows) - 1 - last
+    own = (headline.count("\n") - 1, options.count("\n") - 1)
+    # The separator, the question, its empty lines, the options, theirs and
+    # the cursor's row.
+    needed = 2 + own[0] + (last - first) + own[1] + 1
+    if size[1] >= needed:
+        if (between, after) != own:
+            raise AssertionError(f"{within}\nthe empty lines are not the menu's own {own}")
+    elif not (1 <= between <= own[0] and 1 <= after <= own[1] and (between, after) != own):
+        raise AssertionError(f"{within}\nthe empty lines are not shortened, or gone")
 
 
 def main(arguments):
@@ -131,8 +188,9 @@ def main(arguments):
         sane = {}
         for size in SIZES:
             name = f"sane{size[0]}x{size[1]}"
-            sane[size] = play(terminal, name, size, f"{environment} {command}; sleep 60", said)
-            print(f"tmux: at {size[0]}x{size[1]} no row wraps, and nothing is lost")
+            sane[size] = play(terminal, name, size, f"{environment} {command}; sleep 60", said, texts=texts,
+                              width=size[0] - 1 if sizes_only else size[0])
+            print(f"tmux: at {size[0]}x{size[1]} no row wraps, nothing is lost, and the menu is in view")
         if sizes_only:
             return 0
 
@@ -147,6 +205,26 @@ def main(arguments):
                 raise AssertionError(f"stty {modes}: the screen is not a sane terminal's\n--- expected ---\n"
                                      + "\n".join(expected) + "\n--- screen ---\n" + "\n".join(screen))
             print(f"tmux: stty {modes} shows a sane terminal's screen")
+
+        # あ and Enter turn three pages, which must leave the screen below
+        # the title that three Enters leave; only the echo's row differs.
+        screens = []
+        # Each line typed once the screen shows what the last one turned, so
+        # that its echo comes where a player's would.
+        for name, lines in (("kana", [("あ", 3)]), ("enters", [("", 1), ("", 2), ("", 3)])):
+            terminal.start(name, size, f"{environment} {command}; sleep 60")
+            typed = ""
+            terminal.wait_for(name, letters(said[0]), f"{name}: the title screen")
+            for keys, turned in lines:
+                terminal.type(name, keys)
+                typed += letters(keys)
+                terminal.wait_for(name, letters(said[0]) + typed + letters("".join(said[1 : 1 + turned])),
+                                  f"{name}: {turned} pages")
+            screens.append(terminal.capture(name)[said[0].count("\n") + 1 :])
+        if screens[0] != screens[1]:
+            raise AssertionError("あ and Enter: not the screen of three Enters\n--- three Enters ---\n"
+                                 + "\n".join(screens[1]) + "\n--- あ and Enter ---\n" + "\n".join(screens[0]))
+        print("tmux: the pages that あ and Enter turn leave the screen of three Enters")
 
         # Made narrower mid-run: the next page comes in rows that fit.
         name = "resized"

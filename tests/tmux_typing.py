@@ -132,8 +132,9 @@ def main(texts_json, command):
             terminal.expect(title, "the title screen")
             terminal.type(keys, row["how"] == "bytes")
             # The echo's own line is left aside: a byte that is no character
-            # is drawn the terminal's way.
-            stream = title + keys.decode(errors="replace") + "\n" + "".join(pages[:waits])
+            # is drawn the terminal's way. Each page starts as after its own
+            # Enter.
+            stream = title + keys.decode(errors="replace") + "\n" + "\n".join(pages[:waits])
             terminal.expect(stream, f"{what}, then Enter, must end {waits} waits", echo_line)
             terminal.type("")
             terminal.expect(stream + "\n" + pages[waits], f"{what}, then Enter twice, must end one more", echo_line)

@@ -71,6 +71,14 @@ std::string fresh_row(const Path& path)
     return path.line_mode || path.raw ? "\r\n" : "";
 }
 
+// What the game writes before a text whose wait took a key but no line end
+// since the last text: on a terminal, the line break that the wait's own
+// Enter would have shown.
+std::string turned(const Path& path)
+{
+    return path.line_mode || path.raw ? "\r\n" : "";
+}
+
 // Types `keys` and then Enter, and returns what the game showed meanwhile
 // (with the terminal's echo, where it echoes).
 std::string type_line(play::Game& game, const Path& path, const std::string& keys, bool byte_by_byte = false)
@@ -128,12 +136,11 @@ void typed_then_enter(const Typed& typed)
     play::Game game = play::start(path.options);
     EXPECT_EQ(play::take_output(game), shown(path, text::title));
     const std::string& keys = path.utf8 ? row.utf8 : row.code_page_932;
-    // The line break is owed before the first text after the line end came:
-    // with the keys, or, typed a byte at a time, on its own.
+    // The first page comes after the line that was typed; each later one
+    // starts a row below, as after its own Enter.
     std::string released;
     for (std::size_t page = 0; page < row.waits; ++page) {
-        const bool after_line_end = page + 1 == (row.byte_by_byte && path.raw ? row.waits : 1);
-        released += (after_line_end ? owed(path) : "") + shown(path, play::utf8(pages[page]));
+        released += (page == 0 ? owed(path) : turned(path)) + shown(path, play::utf8(pages[page]));
     }
     EXPECT_EQ(type_line(game, path, keys, row.byte_by_byte), echo(path, keys) + released);
     ASSERT_FALSE(game.exited);

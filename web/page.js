@@ -4,10 +4,10 @@
 // the keys a touch screen needs, what screen readers are told, the notices
 // read below the game, and the end of a run with the offer to play again.
 //
-// The game (src/console/platform_web.cpp) calls three functions of its
+// The game (src/console/platform_web.cpp) calls four functions of its
 // Module: showText(bytes) with each text's UTF-8 bytes, the line editor's
-// takeInput(size), and columns(), the terminal's width, which the game lays
-// each text out for.
+// takeInput(size), and columns() and rows(), the terminal's width and
+// height, which the game lays each text out for.
 //
 // <body data-columns> is the most columns the terminal takes,
 // VARNESHIKA_COLUMNS (set by hand in cmake/Texts.cmake), that no line of the
@@ -421,6 +421,7 @@
       showText: (bytes) => terminal.write(bytes, () => readOut(bytes)),
       takeInput,
       columns: () => terminal.cols,
+      rows: () => terminal.rows,
     });
     await game.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
     // Over once everything the game wrote is on the screen; the cursor goes,

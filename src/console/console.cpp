@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <string_view>
 #if defined(_WIN32)
 #include <algorithm>
 #endif
@@ -37,11 +39,19 @@ TypedCarry typed{};
 char typed_line_end = 0;
 // The last text shown left its last row open: it ends without a line break.
 bool last_row_open = false;
+// A wait has taken a key since the last text was shown. Where no line end
+// came with it, the cursor is still on the row that it was typed on.
+bool waited = false;
+// The rows that the texts shown since the last wait have moved the cursor
+// down: their line breaks.
+std::size_t rows_since_wait = 0;
 
-// The text as the screen takes it, in one write.
-char laid_out[MOST_LAID_OUT];
+// The most texts shown as one, and what they are as the screen takes them,
+// in one write.
+constexpr std::size_t MOST_TEXTS_AS_ONE = 2;
+char laid_out[MOST_TEXTS_AS_ONE * MOST_LAID_OUT];
 #if defined(_WIN32)
-wchar_t laid_out_wide[MOST_LAID_OUT];
+wchar_t laid_out_wide[MOST_TEXTS_AS_ONE * MOST_LAID_OUT];
 #endif
 
 // Notes the last line end in what was just typed.
@@ -110,8 +120,15 @@ std::string_view line_break(const Terminal& terminal)
 
 std::string_view owed_for_typing(const Terminal& terminal)
 {
-    if (typed_line_end == 0 || !terminal.echo.typed) {
+    if (!terminal.echo.typed) {
         return {};
+    }
+    if (typed_line_end == 0) {
+        // A key that a wait took without a line end (the second byte of a
+        // character, a key without Enter under -icanon) leaves the cursor
+        // on its row; the text starts where that wait's own Enter would
+        // have put it.
+        return waited ? line_break(terminal) : std::string_view{};
     }
     if (typed_line_end == '\r' || !terminal.echo.shows_lf) {
         // Echo off shows nothing; a CR's echo goes back to the row's start.
@@ -127,34 +144,115 @@ void open_console()
     streams = open_platform();
 }
 
-void write_text(const Text& text)
+namespace {
+
+std::string_view form_of(const Text& text)
 {
-    const std::string_view whole = streams.output == Encoding::utf8 ? text.utf8 : text.shift_jis;
-    if (!streams.on_screen) {
-        show_units(whole);
-        return;
+    return streams.output == Encoding::utf8 ? text.utf8 : text.shift_jis;
+}
+
+// Does the screen have the rows for `breaks` more line breaks since the last
+// wait, and the row that the cursor waits on? (One of unknown height does.)
+bool has_rows_for(const Screen& screen, std::size_t breaks)
+{
+    return screen.height == 0 || rows_since_wait + breaks < screen.height;
+}
+
+std::size_t lay_out_for(const Text& text, const Screen& screen, std::string_view before, char* out)
+{
+    return lay_out(text, streams.output, screen, before, out);
+}
+#if defined(_WIN32)
+std::size_t lay_out_for(const Text& text, const Screen& screen, std::string_view before, wchar_t* out)
+{
+    return lay_out_utf16(text, screen, before, out);
+}
+#endif
+
+// Lays the texts out one after another into `out`, after `before`, and
+// shows them in one write; where the screen is too short for them, their
+// runs of empty lines are shortened first.
+template <typename Unit>
+void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std::string_view before, Unit* out)
+{
+    std::size_t count = 0;
+    for (const Text* text : texts) {
+        count += lay_out_for(*text, screen, count == 0 ? before : std::string_view{}, out + count);
     }
+    // What is owed before the texts ends the rows above them: only the
+    // texts' own rows are counted, and shortened.
+    Unit* const shown = out + before.size();
+    std::size_t units = count - before.size();
+    std::size_t breaks = line_breaks({shown, units});
+    if (!has_rows_for(screen, breaks)) {
+        units = shorten_empty_lines(shown, units, rows_since_wait + breaks + 1 - screen.height);
+        breaks = line_breaks({shown, units});
+    }
+    rows_since_wait += breaks;
+    show_units({out, before.size() + units});
+}
+
+void write_on_screen(std::span<const Text* const> texts)
+{
     const Terminal terminal = look_at_terminal();
     const std::string_view before = owed_for_typing(terminal);
     typed_line_end = 0;
-    last_row_open = !text.utf8.ends_with('\n');
-    const bool as_it_is =
-        before.empty() && !terminal.screen.crlf && !needs_layout(text, streams.output, terminal.screen);
+    waited = false;
+    last_row_open = !texts.back()->utf8.ends_with('\n');
+    // Texts that fit the screen as they are, and line breaks that it takes
+    // as they are, go as they are, each in a write of its own; a text's
+    // line breaks are its lines but one.
+    bool as_they_are = before.empty() && !terminal.screen.crlf;
+    std::size_t breaks = 0;
+    for (const Text* text : texts) {
+        as_they_are = as_they_are && !needs_layout(*text, streams.output, terminal.screen);
+        breaks += text->line_ends.size() - 1;
+    }
+    if (!as_they_are || !has_rows_for(terminal.screen, breaks)) {
 #if defined(_WIN32)
-    if (streams.output == Encoding::utf16) {
-        if (as_it_is) {
-            show_units(text.utf16);
-        } else {
-            show_units({laid_out_wide, lay_out_utf16(text, terminal.screen, before, laid_out_wide)});
+        if (streams.output == Encoding::utf16) {
+            show_laid_out(texts, terminal.screen, before, laid_out_wide);
+            return;
         }
+#endif
+        show_laid_out(texts, terminal.screen, before, laid_out);
         return;
     }
+    rows_since_wait += breaks;
+    for (const Text* text : texts) {
+#if defined(_WIN32)
+        if (streams.output == Encoding::utf16) {
+            show_units(text->utf16);
+            continue;
+        }
 #endif
-    if (as_it_is) {
-        show_units(whole);
-    } else {
-        show_units({laid_out, lay_out(text, streams.output, terminal.screen, before, laid_out)});
+        show_units(form_of(*text));
     }
+}
+
+void write_as_one(std::span<const Text* const> texts)
+{
+    if (streams.on_screen) {
+        write_on_screen(texts);
+        return;
+    }
+    for (const Text* text : texts) {
+        show_units(form_of(*text));
+    }
+}
+
+}  // namespace
+
+void write_text(const Text& text)
+{
+    const Text* const texts[] = {&text};
+    write_as_one(texts);
+}
+
+void write_texts(const Text& first, const Text& second)
+{
+    const Text* const texts[MOST_TEXTS_AS_ONE] = {&first, &second};
+    write_as_one(texts);
 }
 
 void close_console()
@@ -197,10 +295,16 @@ int take_key()
 
 void wait_key()
 {
-    take_key();
+    rows_since_wait = 0;
+    if (take_key() != EOF) {
+        waited = true;
+    }
 }
 
-int read_choice(std::int32_t& choice)
+namespace {
+
+// Reads one number, as read_choice says.
+int read_number(std::int32_t& choice)
 {
     while (is_space(peek_key())) {
         take_key();
@@ -238,6 +342,18 @@ int read_choice(std::int32_t& choice)
     }
     choice = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
     return 1;
+}
+
+}  // namespace
+
+int read_choice(std::int32_t& choice)
+{
+    rows_since_wait = 0;
+    const int result = read_number(choice);
+    if (result != EOF) {
+        waited = true;
+    }
+    return result;
 }
 
 void discard_line()

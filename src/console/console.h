@@ -15,8 +15,16 @@ void open_console();
 // Writes one text in full, in the form this terminal shows, before returning.
 // On a terminal narrower than its lines, each line is broken into rows that
 // fit; where the terminal's modes keep a typed line end from showing as a
-// line break, the text starts on a fresh row all the same.
+// line break, or a wait took a key without one, the text starts on a fresh
+// row all the same. On a terminal shorter than what is shown since the last
+// wait, the text's runs of empty lines are shortened, so that all of it
+// stays in view.
 void write_text(const Text& text);
+
+// Writes two texts that are shown together until the next wait, as one text:
+// on a short terminal the empty lines of both are shortened together, so
+// that the first (a question) stays in view above the second (its options).
+void write_texts(const Text& first, const Text& second);
 
 // Ends the run on a fresh row of a terminal, where the shell's prompt comes
 // next: a line break after a last text that nothing typed has ended.

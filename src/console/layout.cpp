@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "console/layout_rules.h"
 
@@ -150,6 +151,17 @@ void lengthen_last(const Line& line, const Reading& reading, Row& before, Row& l
     }
 }
 
+// A rule wider than the screen, cut to its width: as many of its characters
+// as fit, and at least one.
+Row rule_row(const Line& line, const Reading& reading)
+{
+    std::size_t end = 1;
+    while (end < line.end && columns_at(line, reading, end + 1) <= reading.width) {
+        ++end;
+    }
+    return {0, end, end};
+}
+
 // The form being laid out, where its next unit goes, and whether line
 // breaks are written as CR LF.
 template <typename Unit>
@@ -239,6 +251,8 @@ std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, En
         line.end = end - static_cast<std::size_t>(line.places - text.places.data());
         if (columns_at(line, reading, line.end) <= screen.width) {
             put_row(writer, line, reading, {0, line.end, line.end});
+        } else if (marked(line, 0, MARK_RULE)) {
+            put_row(writer, line, reading, rule_row(line, reading));
         } else {
             put_rows(writer, line, reading);
         }
@@ -253,7 +267,105 @@ std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, En
     return static_cast<std::size_t>(writer.out - out);
 }
 
+// Shortening the runs of empty lines, for a screen shorter than a text: a
+// run is the line breaks that follow one another with nothing between (a CR
+// right before an LF is part of its line break). n of them make n - 1 empty
+// lines, or n at the start, which is a fresh row.
+
+// The line breaks one after another from `at`: how many, and in `end`,
+// where what follows them starts.
+template <typename Unit>
+std::size_t breaks_from(const Unit* units, std::size_t count, std::size_t at, std::size_t& end)
+{
+    std::size_t breaks = 0;
+    for (; at < count; ++at) {
+        if (units[at] == Unit{'\n'}) {
+            ++breaks;
+        } else if (units[at] != Unit{'\r'} || at + 1 == count || units[at + 1] != Unit{'\n'}) {
+            break;
+        }
+    }
+    end = at;
+    return breaks;
+}
+
+// What a run of `breaks` line breaks at `at` can lose: its empty lines but one.
+std::size_t can_lose(std::size_t at, std::size_t breaks)
+{
+    const std::size_t empty = at == 0 ? breaks : breaks - 1;
+    return empty > 1 ? empty - 1 : 0;
+}
+
+template <typename Unit>
+std::size_t shorten_runs(Unit* units, std::size_t count, std::size_t surplus)
+{
+    std::size_t all_can_lose = 0;
+    for (std::size_t at = 0, end = 0; at < count; at = std::max(end, at + 1)) {
+        const std::size_t breaks = breaks_from(units, count, at, end);
+        if (breaks > 0) {
+            all_can_lose += can_lose(at, breaks);
+        }
+    }
+    const std::size_t taken_out = std::min(surplus, all_can_lose);
+    if (taken_out == 0) {
+        return count;
+    }
+    // The runs up to each lose, all told, their share of what is taken out:
+    // what they can lose, in proportion.
+    std::size_t so_far_can_lose = 0;
+    std::size_t lost = 0;
+    std::size_t kept = 0;
+    for (std::size_t at = 0, end = 0; at < count;) {
+        const std::size_t breaks = breaks_from(units, count, at, end);
+        if (breaks == 0) {
+            units[kept++] = units[at++];
+            continue;
+        }
+        so_far_can_lose += can_lose(at, breaks);
+        const std::size_t share = so_far_can_lose * taken_out / all_can_lose;
+        // The run's first line breaks go, a CR with its LF.
+        for (std::size_t drop = share - lost; at < end; ++at) {
+            if (drop == 0) {
+                units[kept++] = units[at];
+            } else if (units[at] == Unit{'\n'}) {
+                --drop;
+            }
+        }
+        lost = share;
+    }
+    return kept;
+}
+
 }  // namespace
+
+std::size_t line_breaks(std::string_view units)
+{
+    // Found by the C library's search, which takes many units a step.
+    std::size_t breaks = 0;
+    const char* const end = units.data() + units.size();
+    for (const char* at = units.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+        ++breaks;
+    }
+    return breaks;
+}
+
+std::size_t shorten_empty_lines(char* units, std::size_t count, std::size_t surplus)
+{
+    return shorten_runs(units, count, surplus);
+}
+
+#if defined(_WIN32)
+std::size_t line_breaks(std::wstring_view units)
+{
+    return static_cast<std::size_t>(std::count(units.begin(), units.end(), L'\n'));
+}
+
+std::size_t shorten_empty_lines(wchar_t* units, std::size_t count, std::size_t surplus)
+{
+    return shorten_runs(units, count, surplus);
+}
+#endif
 
 std::size_t lay_out(const Text& text, Encoding encoding, const Screen& screen, std::string_view before, char* out)
 {

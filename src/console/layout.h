@@ -1,8 +1,10 @@
 // Lays a text out for a terminal narrower than its lines: each line wider
 // than the terminal is broken into rows where Japanese typography allows, as
-// the texts' places say (console/line_breaks.txt has the rules). The run
-// only reads the places that the build computed; nothing is measured or
-// converted here.
+// the texts' places say (console/line_breaks.txt has the rules), and a rule
+// (a line of one repeated character) is cut to the width; on a terminal
+// shorter than what it shows between two waits, the runs of empty lines are
+// shortened. The run only reads the places that the build computed; nothing
+// is measured or converted here.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,8 @@ struct Screen {
     std::size_t width = 0;
     // Every line break is written as CR LF: the terminal maps no LF to CR LF.
     bool crlf = false;
+    // Its height in rows; 0 where it is unknown, and no text is shortened.
+    std::size_t height = 0;
 };
 
 // Does the text need laying out on this screen, which shows `encoding`? Not
@@ -44,4 +48,18 @@ std::size_t lay_out(const Text& text, Encoding encoding, const Screen& screen, s
 #if defined(_WIN32)
 // The same in the text's UTF-16 form, for the Windows console.
 std::size_t lay_out_utf16(const Text& text, const Screen& screen, std::string_view before, wchar_t* out);
+#endif
+
+// The line breaks in `units`, a text as laid out: each takes the cursor a
+// row down.
+std::size_t line_breaks(std::string_view units);
+// Takes up to `surplus` line breaks out of the runs of empty lines in
+// `units`, a text as laid out that starts on a fresh row, so that it takes
+// fewer rows: each run loses its share of what all of them can lose, in
+// proportion to what it can, and keeps at least one empty line. What is
+// left is moved to the front; returns its units.
+std::size_t shorten_empty_lines(char* units, std::size_t count, std::size_t surplus);
+#if defined(_WIN32)
+std::size_t line_breaks(std::wstring_view units);
+std::size_t shorten_empty_lines(wchar_t* units, std::size_t count, std::size_t surplus);
 #endif

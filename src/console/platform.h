@@ -48,8 +48,8 @@ struct Streams {
 // What a terminal is now, as read afresh before each text: its size and
 // modes may change between two texts.
 struct Terminal {
-    // What the texts are laid out for: a width, and line ends written as CR
-    // LF.
+    // What the texts are laid out for: a width, a height, and line ends
+    // written as CR LF.
     Screen screen{};
     Echo echo{};
     // A shell's prompt comes after the run on this screen, so the run ends

@@ -10,7 +10,8 @@
 // read, never set.
 //
 // Before each text the terminal's size and modes are read again, never
-// changed: a terminal narrower than a line gets it in rows that fit, and
+// changed: a terminal narrower than a line gets it in rows that fit, one
+// shorter than what it shows between two waits gets fewer empty lines, and
 // one left without output processing or echo gets the line breaks that it
 // would otherwise not show.
 //
@@ -164,6 +165,7 @@ Terminal look_at_terminal()
     winsize size;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
         terminal.screen.width = size.ws_col;
+        terminal.screen.height = size.ws_row;
     }
     termios modes;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     const bool modes_read = tcgetattr(STDOUT_FILENO, &modes) == 0;

@@ -7,8 +7,9 @@
 //
 // The page gives the game functions on its Module object (web/page.js):
 // showText(bytes); takeInput(size), whose promise brings at most size bytes
-// of input, none at end of input; and columns(), the terminal's width, which
-// the texts are laid out for (none given, or 0: as they are).
+// of input, none at end of input; and columns() and rows(), the terminal's
+// width and height, which the texts are laid out for (none given, or 0: as
+// they are).
 #include <emscripten.h>
 
 #include <cstddef>
@@ -25,6 +26,12 @@ EM_JS(void, hand_text_to_page, (const char* bytes, std::size_t length),
 EM_JS(std::size_t, page_columns, (), {
     const columns = Module["columns"];
     return columns ? columns() : 0;
+});
+
+// The terminal's height in rows, as the page has it now.
+EM_JS(std::size_t, page_rows, (), {
+    const rows = Module["rows"];
+    return rows ? rows() : 0;
 });
 
 // Suspends the game until the page has input for it.
@@ -51,6 +58,7 @@ Terminal look_at_terminal()
     // The page's line editor echoes every line end as a terminal does.
     Terminal terminal;
     terminal.screen.width = page_columns();
+    terminal.screen.height = page_rows();
     terminal.echo.typed = true;
     return terminal;
 }

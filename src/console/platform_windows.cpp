@@ -12,9 +12,9 @@
 // mode is never changed. A pipe or a file is read as bytes through the C
 // runtime's text mode.
 //
-// Before each text the console window's width is read again, so that a text
-// wider than the window is laid out in rows that fit it, and its mode, to see
-// whether it echoes what is typed.
+// Before each text the console window's size is read again, so that a text
+// wider than the window is laid out in rows that fit it, and one taller than
+// it loses empty lines, and its mode, to see whether it echoes what is typed.
 //
 // Console handles and pipes are blocking on Windows: a read waits for the
 // player and a write for the reader, so nothing here needs to sleep and retry
@@ -103,6 +103,7 @@ Terminal look_at_terminal()
         // as soon as a row's last column is written, so a row that filled it
         // would be followed by an empty one.
         terminal.screen.width = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left);
+        terminal.screen.height = static_cast<std::size_t>(info.srWindow.Bottom - info.srWindow.Top + 1);
     }
     DWORD mode = 0;
     if (keyboard != nullptr && GetConsoleMode(keyboard, &mode) != 0) {

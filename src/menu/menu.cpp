@@ -20,8 +20,9 @@ constexpr std::int32_t CHOICE_PRESET = 777;
 void run_action_menu()
 {
     for (;;) {
-        write_text(MENU_HEADLINE);
-        write_text(MENU_OPTIONS);
+        // As one, so that a short screen keeps the question in view above
+        // the options while the game waits for the number.
+        write_texts(MENU_HEADLINE, MENU_OPTIONS);
         std::int32_t choice = CHOICE_PRESET;
         const int converted = read_choice(choice);
         if (converted == EOF) {

@@ -182,7 +182,8 @@ const typingCases = [
       await page.press('Enter');
       await harness.settle(page, before);
     },
-    screen: TITLE_SCREEN + 'a\n' + PROLOGUE_PAGES[0] + PROLOGUE_PAGES[1],
+    // (The second page starts as after its own Enter.)
+    screen: TITLE_SCREEN + 'a\n' + PROLOGUE_PAGES[0] + '\n' + PROLOGUE_PAGES[1],
   },
   {
     name: 'Backspace takes back a half-width or a full-width character',
@@ -280,7 +281,9 @@ test('a whole run at 40 columns: each line the game writes, laid out for them, i
       assert.equal(await harness.screenText(page), harness.shown(transcript, Infinity), `after "${line}"`);
     }
     const transcript = await harness.transcriptOf(page);
-    assert.equal(harness.letters(transcript), harness.letters([TO_MENU, '3\n', ANSWER_REST, END_NOTICE].join('')), 'no text lost');
+    // (A rule is cut to the 40 columns.)
+    const said = [TO_MENU, '3\n', ANSWER_REST, END_NOTICE].join('').replaceAll(SEPARATOR_LINE, `${SEPARATOR_LINE.slice(0, 40)}\n`);
+    assert.equal(harness.letters(transcript), harness.letters(said), 'no text lost');
     // Each row as wide as its cells: a full-width character two.
     const rows = await page.evaluate(() =>
       Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => {

@@ -42,8 +42,9 @@ async function playLikeKeyboard(t, options, enter) {
     return;
   }
   assert.equal(steps.at(-1).after, 'over');
-  // (Laid out for the screen's columns: the same text, maybe in more rows.)
-  assert.ok(harness.letters(steps.at(-1).screen).endsWith(harness.letters(END_NOTICE)));
+  // (Laid out for the screen's columns: the same text, maybe in more rows,
+  // its rule cut to the width.)
+  assert.ok(harness.letters(steps.at(-1).screen).endsWith(harness.letters(END_NOTICE.slice(END_NOTICE.indexOf('\n')))));
   await withFittedGame(t, options, async (page) => {
     for (const { line, after, screen } of steps) {
       assert.equal((await enter(page, line)).state, after, `after "${line}"`);
@@ -127,8 +128,10 @@ test('a touch drag on the terminal scrolls its history, and back', harness.skipU
     };
     // A finger moving down brings back earlier rows, a row for each row's
     // height it moved, as a page under the finger would.
-    const earlier = await dragged(5);
-    assert.deepEqual(earlier.split('\n').slice(5, 10), bottom.split('\n').slice(0, 5), 'five rows back');
+    const earlier = (await dragged(5)).split('\n');
+    // (Past its first five rows, what it shows is the bottom's start, but
+    // for the empty rows that the comparison leaves out at its end.)
+    assert.deepEqual(earlier.slice(5, 10), bottom.split('\n').slice(0, Math.min(5, earlier.length - 5)), 'five rows back');
     assert.equal(await dragged(-5), bottom);
     assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'), 'a drag does not move the focus');
   }));

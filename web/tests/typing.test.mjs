@@ -47,7 +47,8 @@ for (const row of harness.typingRows()) {
       assert.ok(waits < PROLOGUE_PAGES.length, `a row typed at the title may end at most ${PROLOGUE_PAGES.length - 1} waits here`);
       await type(page, keys);
       assert.equal((await harness.enterLine(page)).state, 'waiting');
-      let expected = TITLE_SCREEN + keys + '\n' + PROLOGUE_PAGES.slice(0, waits).join('');
+      // Each page starts as after its own Enter.
+      let expected = TITLE_SCREEN + keys + '\n' + PROLOGUE_PAGES.slice(0, waits).join('\n');
       assert.equal(await harness.screenText(page), harness.shown(expected));
       await harness.enterLine(page);
       expected += '\n' + PROLOGUE_PAGES[waits];
