@@ -421,10 +421,11 @@ if $tests; then
   WINEPREFIX=$(mktemp -d)
   export WINEPREFIX WINEDEBUG=-all
   trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+  # The prefix is whole only once wineboot's server has finished with it.
   wine wineboot >/dev/null 2>&1
-  # (Its run is kept, to be looked at when it differs.)
-  { wine "$exe" <"$keys" >"$work/exe.out" && perl -pe 's/\n/\r\n/' "$expected" | cmp -s - "$work/exe.out"; } ||
-    { echo "the .exe (wine): its run ($work/exe.out) differs from the x86_64 build's with CR LF"; exit 1; }
+  wineserver -w
+  { wine "$exe" <"$keys" >"$work/exe.out" && perl -pe 's/\n/\r\n/' "$expected" | cmp - "$work/exe.out"; } ||
+    { echo "the .exe (wine): its run differs from the x86_64 build's with CR LF"; exit 1; }
   echo "the .exe (wine): the same bytes, with CR LF line ends"
 
   echo "== the native tests, built from the source archive with no network"
@@ -439,11 +440,15 @@ if $tests; then
   # by step, on pipes and a pseudo-terminal. The games are played side by
   # side, each suite cut into GoogleTest's shards, as many as there are cores
   # for each game.
+  # Whether memory grows with a longer line is the code's own and is measured
+  # on the build's game; under an emulator its 100 MB line takes minutes.
   shards=$(((jobs + ${#foreign[@]} - 1) / ${#foreign[@]}))
   players=()
   for index in "${!foreign[@]}"; do
+    filter='*'
+    case ${foreign[$index]#*|} in qemu-*) filter='-PosixFaults.NoMoreMemoryForALongerLine' ;; esac
     for ((shard = 0; shard < shards; shard++)); do
-      VARNESHIKA_TEST_GAME=${foreign[$index]#*|} GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+      VARNESHIKA_TEST_GAME=${foreign[$index]#*|} GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard GTEST_FILTER=$filter \
         "$work/tests/tests/play_tests" --gtest_brief=1 </dev/null >"$work/play-tests-$index-$shard.log" 2>&1 &
       players+=($!)
     done
