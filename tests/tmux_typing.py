@@ -59,7 +59,9 @@ class Terminal:
         for line in STANDARD_RUN[steps_taken:]:
             self.type(line)
         for _ in range(600):
-            if EXITED in self.screen():
+            # Keys typed ahead of the game were echoed before the texts they
+            # end, so the shell's line may follow the end notice on its row.
+            if any(EXITED in line for line in self.screen()):
                 break
             time.sleep(0.05)
         else:
