@@ -1,7 +1,8 @@
 // The page on every screen: phones upright and sideways, narrow, wide and
 // zoomed windows, each with the terminal's columns and text size for it,
 // the game's texts laid out for those columns, and the window's height for
-// the terminal where it is short; the title screen at the first paint where
+// the terminal where it is short, with the menu's question and options all
+// on the screen there; the title screen at the first paint where
 // the terminal then shows it; a window turned or resized while a line is
 // typed; the system's forced colours; and a browser without JavaScript or
 // without WebAssembly.
@@ -15,7 +16,7 @@ import * as harness from './harness/index.mjs';
 
 const {
   columns: COLUMNS,
-  texts: { TITLE_SCREEN, MENU_OPTIONS },
+  texts: { TITLE_SCREEN, MENU_HEADLINE, MENU_OPTIONS },
 } = harness.gameTexts();
 // The least text size, in CSS pixels, wherever it leaves the least
 // columns; the least columns; and how much larger zoom makes the text at
@@ -81,14 +82,19 @@ const sizes = [
   { width: 1920, height: 1080 },
 ];
 
-for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
-  // Zoom shrinks the page's viewport, in CSS pixels, by its factor. A phone
-  // has two device pixels to a CSS pixel; where the engine has no touch, the
-  // same size is a window.
-  const viewport = { width: width / zoom, height: height / zoom };
-  const { options, note } = harness.asEngineCan({ viewport, touch, scale: touch ? 2 : zoom, init: [[harness.recordTranscript]] });
+// A size of the table: its name, its viewport in CSS pixels (zoom shrinks
+// it by its factor), and its device pixels to a CSS pixel (a phone has two).
+const nameOf = ({ width, height, touch = false, zoom = 1 }) => `${width}×${height}${zoom === 1 ? '' : ` at ${zoom * 100} %`}${touch ? ' with touch' : ''}`;
+const viewportOf = ({ width, height, zoom = 1 }) => ({ width: width / zoom, height: height / zoom });
+const scaleOf = ({ touch = false, zoom = 1 }) => (touch ? 2 : zoom);
+
+for (const size of sizes) {
+  const { touch = false, phone = false, zoom = 1 } = size;
+  // Where the engine has no touch, the same size is a window.
+  const viewport = viewportOf(size);
+  const { options, note } = harness.asEngineCan({ viewport, touch, scale: scaleOf(size), init: [[harness.recordTranscript]] });
   const withTouch = options.touch;
-  const name = `${width}×${height}${zoom === 1 ? '' : ` at ${zoom * 100} %`}${withTouch ? ' with touch' : ''}${zoom === 1 ? note : ''}`;
+  const name = `${nameOf({ ...size, touch: withTouch })}${zoom === 1 ? note : ''}`;
   const short = viewport.height < SHORT;
   test(`${name}: text of ${LEAST_FONT} px or more (less only where ${LEAST_COLUMNS} columns of it would not fit across) in ${LEAST_COLUMNS} to ${COLUMNS} columns, the menu screen laid out for them, every row whole inside the terminal${short ? `, ${LEAST_SHARE * 100} % of the height for the terminal` : ''}, and nothing scrolls sideways`, zoom === 1 ? {} : harness.skipUnless('scale'), (t) =>
     harness.withGame(t, options, async (page) => {
@@ -153,6 +159,37 @@ for (const { width, height, touch = false, phone = false, zoom = 1 } of sizes) {
       }
       assert.equal(hintAtTitle, withTouch && phone, 'the hint that more fits sideways, at the title');
       assert.equal(seen.hint.height, 0, 'no hint once the game has begun');
+    }));
+}
+
+// Where the window is short, the terminal has fewer rows than the menu
+// takes, and the game shortens its runs of empty lines to fit: as it waits
+// for the number, the question and every option are on the screen, with
+// fewer empty rows between them than the menu has, but one at least. Only
+// as a phone or zoomed: without the keys of a touch screen, a window of the
+// same size may hold the menu as it is.
+const QUESTION = MENU_HEADLINE.split('\n')[0];
+const QUESTION_GAP = MENU_HEADLINE.split('\n').length - 2;
+const OPTIONS = MENU_OPTIONS.trim().split('　');
+
+for (const size of sizes.filter((size) => viewportOf(size).height < SHORT)) {
+  const needs = [...(size.touch ? ['touch'] : []), ...(scaleOf(size) === 1 ? [] : ['scale'])];
+  const options = { viewport: viewportOf(size), touch: size.touch, scale: scaleOf(size) };
+  test(`${nameOf(size)}: the menu's question and its ${OPTIONS.length} options on the screen as the game waits, fewer empty rows between them but one at least`, harness.skipUnless(...needs), (t) =>
+    harness.withGame(t, options, async (page) => {
+      await harness.playToMenu(page);
+      await harness.fitted(page);
+      const screen = (await harness.screenText(page)).split('\n');
+      const shownNow = `the screen:\n${screen.join('\n')}`;
+      const question = screen.indexOf(QUESTION);
+      const first = screen.findIndex((row) => row.startsWith(OPTIONS[0]));
+      assert.ok(question >= 0 && first > question, `the question, then the options; ${shownNow}`);
+      const between = screen.slice(question + 1, first);
+      assert.ok(between.every((row) => row === ''), shownNow);
+      assert.ok(between.length >= 1 && between.length < QUESTION_GAP, `${between.length} empty rows between; ${shownNow}`);
+      for (const option of OPTIONS) {
+        assert.ok(screen.slice(first).some((row) => row.includes(option)), `${option}; ${shownNow}`);
+      }
     }));
 }
 
