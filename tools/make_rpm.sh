@@ -47,9 +47,10 @@ VERSION=$version SUMMARY=$(cache CMAKE_PROJECT_DESCRIPTION) LICENSE=$license MAI
   perl -pe 's/@([A-Z]+)@/exists $ENV{$1} ? $ENV{$1} : die "make_rpm: no value for \@$1\@\n"/ge' \
   "$root/packaging/varneshika.spec.in" >"$spec"
 
-# Only these settings of rpm's: the machine's own macros give the paths and
-# the payload's format but no date, host name or thread count.
-rpmbuild -bb --quiet --target "$arch-linux" \
+# Only these settings of rpm's, and none of the caller's ~/.rpmmacros (HOME
+# is the work folder): the machine's own macros give the paths, and no date,
+# host name or thread count.
+HOME="$top" rpmbuild -bb --quiet --target "$arch-linux" \
   --define "_topdir $top" --define "_builddir $top/BUILD" --define "_rpmdir $top/RPMS" \
   --define "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm" \
   --define "stage $stage" --define "_docdir_fmt %{NAME}" \
