@@ -541,14 +541,14 @@ for file in "$out"/*; do
 done
 documents=("$out"/*.spdx.json)
 python3 "$src/tools/sbom.py" check "${documents[@]}"
-# The builds' compilers, linkers and archivers, the tools that made or
+# The builds' compilers, linkers, archivers and Python, the tools that made or
 # packed the files, emscripten's LLVM and binaryen, and what the documents name.
 made_by=()
 for build in "${debs[@]/#/package-}" $(rows static | sed 's/^/static-/') windows web; do
   made_by+=(--build "$work/$build")
 done
 llvm=$(em-config LLVM_ROOT)
-for tool in cmake python3 gzip zip dpkg-deb rpmbuild node wasm-opt "$llvm/clang-$(em-config CLANG_ADD_VERSION)" \
+for tool in cmake gzip zip dpkg-deb rpmbuild node wasm-opt "$llvm/clang-$(em-config CLANG_ADD_VERSION)" \
   "$llvm/wasm-ld-$(em-config LLVM_ADD_VERSION)"; do
   made_by+=(--tool "$(command -v "$tool")")
 done

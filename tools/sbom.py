@@ -55,8 +55,9 @@ def maintainer():
     return re.search(r'^Maintainer: (.*)$', CONTROL.read_text(encoding='utf-8'), re.M).group(1)
 
 
-def debian_package(path):
-    """(package, architecture, version) of the Debian package that installed PATH."""
+def debian_package(path, needed=True):
+    """(package, architecture, version) of the Debian package that installed PATH
+    (None, when not NEEDED, for a file that no package installed)."""
     for candidate in dict.fromkeys((path, os.path.realpath(path))):
         found = subprocess.run(['dpkg-query', '-S', candidate], capture_output=True, text=True, check=False)
         if found.returncode == 0:
@@ -69,7 +70,9 @@ def debian_package(path):
             fields = subprocess.run(['dpkg-query', '-W', '-f', '${Version} ${Architecture}', package],
                                     capture_output=True, text=True, check=True).stdout.split()
             return name, arch or fields[1], fields[0]
-    fail(f'no Debian package installed {path}')
+    if needed:
+        fail(f'no Debian package installed {path}')
+    return None
 
 
 def npm_package(package_file):
@@ -266,7 +269,7 @@ def check(arguments):
 
 
 def build_tools(directory):
-    """The compiler, linker and archiver that a CMake build DIRECTORY ran."""
+    """The compiler, linker, archiver and Python that a CMake build DIRECTORY ran."""
     directory = Path(directory)
     tools = []
     for compiler in sorted(directory.glob('CMakeFiles/*/CMakeCXXCompiler.cmake')):
@@ -274,8 +277,8 @@ def build_tools(directory):
         if found:
             tools.append(found.group(1))
     cache = (directory / 'CMakeCache.txt').read_text(encoding='utf-8')
-    for name in ('CMAKE_LINKER', 'CMAKE_AR'):
-        found = re.search(rf'^{name}:FILEPATH=(/.*)$', cache, re.M)
+    for name in ('CMAKE_LINKER', 'CMAKE_AR', '_?Python3_EXECUTABLE'):
+        found = re.search(rf'^{name}:[A-Z]+=(/.*)$', cache, re.M)
         if found:
             tools.append(found.group(1))
     return tools
@@ -283,7 +286,16 @@ def build_tools(directory):
 
 def buildinfo(arguments):
     tools = [tool for directory in arguments.build for tool in build_tools(directory)] + arguments.tool
-    packages = {debian_package(tool) for tool in tools if os.path.exists(tool)}
+    packages = set()
+    others = {}
+    for tool in dict.fromkeys(tools):
+        found = debian_package(tool, needed=False)
+        if found:
+            packages.add(found)
+        else:
+            # A tool from elsewhere, by what it says of its version.
+            said = subprocess.run([tool, '--version'], capture_output=True, text=True, check=False)
+            others[tool] = (said.stdout or said.stderr).strip().splitlines()[0]
     for document in arguments.spdx:
         for package in json.loads(Path(document).read_text(encoding='utf-8'))['packages']:
             for reference in package.get('externalRefs', []):
@@ -305,6 +317,9 @@ def buildinfo(arguments):
              'Installed-Build-Depends:']
     entries = sorted(f'{name}:{arch} (= {version})' for name, arch, version in packages)
     lines += [f' {entry},' for entry in entries[:-1]] + [f' {entries[-1]}']
+    if others:
+        lines.append('Other-Tools:')
+        lines += [f' {tool}: {version}' for tool, version in sorted(others.items())]
     Path(arguments.out).write_text('\n'.join(lines) + '\n', encoding='utf-8')
 
 
