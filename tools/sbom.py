@@ -58,7 +58,11 @@ def maintainer():
 def debian_package(path, needed=True):
     """(package, architecture, version) of the Debian package that installed PATH
     (None, when not NEEDED, for a file that no package installed)."""
-    for candidate in dict.fromkeys((path, os.path.realpath(path))):
+    # (dpkg knows a file of /bin or /lib by that name, which /usr/bin or
+    # /usr/lib also reach on a merged /usr.)
+    names = [path, os.path.realpath(path)]
+    names += [re.sub(r'^/usr/(s?bin|lib)/', r'/\1/', name) for name in names]
+    for candidate in dict.fromkeys(names):
         found = subprocess.run(['dpkg-query', '-S', candidate], capture_output=True, text=True, check=False)
         if found.returncode == 0:
             # "musl-dev:arm64: /usr/lib/...": the first line's package, which may be diverted.
