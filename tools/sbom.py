@@ -24,6 +24,7 @@ SHA-256, not drawn at random.
 import argparse
 import base64
 import datetime
+import functools
 import hashlib
 import json
 import os
@@ -55,6 +56,7 @@ def maintainer():
     return re.search(r'^Maintainer: (.*)$', CONTROL.read_text(encoding='utf-8'), re.M).group(1)
 
 
+@functools.lru_cache(maxsize=None)
 def debian_package(path, needed=True):
     """(package, architecture, version) of the Debian package that installed PATH
     (None, when not NEEDED, for a file that no package installed)."""
