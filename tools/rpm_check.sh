@@ -30,8 +30,10 @@ rpm --root "$scratch" --dbpath /var/lib/rpm --initdb
 rpm --root "$scratch" --dbpath /var/lib/rpm -i --nodeps --ignorearch --noscripts "$rpm" 2>"$scratch.log" ||
   { cat "$scratch.log"; echo "rpm: $label does not install"; exit 1; }
 for file in usr/bin/varneshika usr/share/man/man6/varneshika.6.gz usr/share/licenses/varneshika/LICENSE \
-  usr/share/licenses/varneshika/THIRD-PARTY-NOTICES.txt usr/share/metainfo/org.example.varneshika.metainfo.xml; do
-  [ -f "$scratch/$file" ] || { echo "rpm: $label installs no /$file"; exit 1; }
+  usr/share/licenses/varneshika/THIRD-PARTY-NOTICES.txt 'usr/share/metainfo/*.metainfo.xml'; do
+  # (The metainfo by its pattern: its name is the game's AppStream id, set in cmake/Packaging.cmake.)
+  found=$(compgen -G "$scratch/$file" || true)
+  [ -f "$found" ] || { echo "rpm: $label installs no /$file"; exit 1; }
 done
 rpm --root "$scratch" --dbpath /var/lib/rpm -V varneshika || { echo "rpm: $label does not verify once installed"; exit 1; }
 echo "rpm: $label installs into a scratch root, each file where it belongs"
