@@ -34,7 +34,9 @@
 # wine, byte for byte against the x86_64 package's, which must match
 # tests/transcripts/full_run.txt; the native tests, built from the source
 # archive with no network; the play tests, under qemu, against the foreign
-# games; and the page's browser tests.
+# games; and the page's browser tests. Each RPM passes rpmlint, asks for
+# nothing but rpm's features, installs into a scratch root and (with the
+# tests) plays there; each SPDX document has the fields SPDX 2.3 requires.
 #
 # With keys given it signs SHA256SUMS (the files signed stay byte for
 # byte the same): RELEASE_MINISIGN_KEY names a minisign secret key file, and
