@@ -12,6 +12,8 @@ project(VERSION) and NEWS.md disagree.
                                                Maintainer on its date
   news.py NEWS.md VERSION --appstream OUT      the AppStream releases, every
                                                entry with its date and list
+  news.py NEWS.md VERSION --rpm CONTROL OUT    the RPM %changelog, every entry,
+                                               as the Debian one
 """
 import datetime
 import email.utils
@@ -61,6 +63,22 @@ def debian(news, control):
     return '\n'.join(out)
 
 
+def rpm(news, control):
+    """The %changelog of the RPM: release 1 of each version, by CONTROL's Maintainer on its date."""
+    maintainer = re.search(r'^Maintainer: (.*)$', Path(control).read_text(encoding='utf-8'), re.M).group(1)
+    out = []
+    for entry in news:
+        day = datetime.date.fromisoformat(entry['date'])
+        # (In English whatever the locale, as rpmbuild reads it.)
+        weekday = ('Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun')[day.weekday()]
+        month = ('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec')[day.month - 1]
+        out.append(f'* {weekday} {month} {day.day:02} {day.year} {maintainer} - {entry["version"]}-1')
+        out += [textwrap.fill(item.replace('%', '%%'), 78, initial_indent='- ', subsequent_indent='  ')
+                for item in entry['items']]
+        out.append('')
+    return '\n'.join(out)
+
+
 def appstream(news):
     """The <releases> of the AppStream metainfo, newest first, indented for its place."""
     out = ['<releases>']
@@ -86,6 +104,8 @@ def main():
         print('\n'.join(textwrap.fill(item, 76, initial_indent='- ', subsequent_indent='  ') for item in news[0]['items']))
     elif what == '--debian' and len(sys.argv) == 6:
         Path(sys.argv[5]).write_text(debian(news, sys.argv[4]), encoding='utf-8')
+    elif what == '--rpm' and len(sys.argv) == 6:
+        Path(sys.argv[5]).write_text(rpm(news, sys.argv[4]), encoding='utf-8')
     elif what == '--appstream' and len(sys.argv) == 5:
         Path(sys.argv[4]).write_text(appstream(news) + '\n', encoding='utf-8')
     else:

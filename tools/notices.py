@@ -15,7 +15,8 @@ none covers.
 A notice is a file packaging/notices/NAME.txt: a header of fields
 (Component: what it is, Matches: a regular expression searched in each
 piece's file, an object or an archive, and in ARCHIVE(MEMBER), License: its
-licence's short name, Copyright:, and optionally Excludes: (one or more) the
+licence's short name, SPDX-License: the same as an SPDX expression,
+Copyright:, and optionally Excludes: (one or more) the
 pieces that Matches finds but that carry a licence of their own, so that
 they need a notice of their own, Includes: other notices it brings along and
 License-File: a file of the source whose text follows its own), an empty
@@ -26,15 +27,20 @@ that it names only what the link took.
   notices.py run-traced TRACE -- COMMAND...
       runs COMMAND (a link with -Wl,--trace) with its standard output in TRACE
   notices.py [--map MAP]... [--trace TRACE]... [--bundle NAME=LIST]... [--page HTML]
-             [--title TEXT] [--text OUT] [--debian BASE OUT] [--into-page HTML] [--verify FILE]...
+             [--title TEXT] [--text OUT] [--debian BASE OUT] [--into-page HTML] [--pieces OUT]
+             [--verify FILE]...
 
 --text writes the notices as plain text; --debian writes a Debian copyright
 file: BASE (the game's own) with the pieces linked in listed and their
 licences added; --into-page puts the text, as HTML, where the page has
-%THIRD_PARTY_NOTICES%; --verify checks that FILE names every component found and holds its notice.
+%THIRD_PARTY_NOTICES%; --pieces writes, as JSON, the licence of the whole (an
+SPDX expression, the game's own MIT first) and each component with its
+licence and the pieces it covers, each piece's label and file (for
+tools/sbom.py); --verify checks that FILE names every component found and holds its notice.
 """
 import argparse
 import html
+import json
 import os
 import re
 import subprocess
@@ -62,7 +68,7 @@ def read_notices():
                 fields[key].append(value)
             else:
                 fields[key] = value
-        for key in ('Component', 'Matches', 'License', 'Copyright'):
+        for key in ('Component', 'Matches', 'License', 'SPDX-License', 'Copyright'):
             if key not in fields:
                 fail(f'{path}: no {key}: field')
         if 'License-File' in fields:
@@ -153,6 +159,11 @@ def covers(notice, piece):
 
 def components(pieces, notices):
     """The notices of the pieces, each with the files it covers, sorted by name."""
+    return {name: sorted(set(labels) - {''}) for name, labels in covered(pieces, notices).items()}
+
+
+def covered(pieces, notices):
+    """The notices of the pieces, each with {label: [piece...]} of what it covers, sorted by name."""
     found = {}
     uncovered = []
     for piece in sorted(pieces):
@@ -163,7 +174,7 @@ def components(pieces, notices):
             label = covers(notice, piece)
             if label is not None:
                 matched = True
-                found.setdefault(name, set()).add(label)
+                found.setdefault(name, {}).setdefault(label, []).append(piece)
         if not matched:
             uncovered.append(piece)
     if uncovered:
@@ -174,9 +185,23 @@ def components(pieces, notices):
             if included not in notices:
                 fail(f'a notice includes {included}, which packaging/notices/ does not have')
             if included not in found:
-                found[included] = set()
+                found[included] = {}
                 pending.append(included)
-    return {name: sorted(found[name] - {''}) for name in sorted(found)}
+    return {name: found[name] for name in sorted(found)}
+
+
+def pieces_json(pieces, notices):
+    """What --pieces writes: the whole's licence and each component's pieces."""
+    found = covered(pieces, notices)
+    licences = ['MIT'] + [notices[name]['SPDX-License'] for name in found]
+    return {
+        'license': ' AND '.join(f'({x})' if ' OR ' in x else x for x in dict.fromkeys(licences)),
+        'components': [{'notice': name, 'name': notices[name]['Component'], 'license': notices[name]['SPDX-License'],
+                        'copyright': notices[name]['Copyright'],
+                        'pieces': [{'label': label, 'file': piece} for label, held in sorted(labels.items())
+                                   for piece in sorted(held)]}
+                       for name, labels in found.items()],
+    }
 
 
 def heading(notice, files):
@@ -231,10 +256,15 @@ def main():
     parser.add_argument('--text')
     parser.add_argument('--debian', nargs=2, metavar=('BASE', 'OUT'))
     parser.add_argument('--into-page')
+    parser.add_argument('--pieces')
     parser.add_argument('--verify', action='append', default=[])
     arguments = parser.parse_args()
     notices = read_notices()
-    names = components(found_pieces(arguments), notices)
+    pieces = found_pieces(arguments)
+    names = components(pieces, notices)
+    if arguments.pieces:
+        Path(arguments.pieces).write_text(json.dumps(pieces_json(pieces, notices), indent=1, ensure_ascii=False) + '\n',
+                                          encoding='utf-8')
     notice_text = text(arguments.title, names, notices)
     if arguments.text:
         Path(arguments.text).write_text(notice_text, encoding='utf-8')

@@ -11,6 +11,9 @@
 #   varneshika-VERSION-windows-x86_64.zip       the .exe, LICENSE.txt, README.txt,
 #                                               THIRD-PARTY-NOTICES.txt
 #   varneshika-VERSION.html                     the web page
+#   varneshika-VERSION-1.{x86_64,aarch64}.rpm  RPMs of the static binaries
+#   FILE.spdx.json                              beside each of them: what it holds
+#   varneshika-VERSION.buildinfo                the packages that made them
 #   SHA256SUMS                                  and, when a key is given,
 #   SHA256SUMS.minisig, SHA256SUMS.asc          its signatures
 #
@@ -31,7 +34,9 @@
 # wine, byte for byte against the x86_64 package's, which must match
 # tests/transcripts/full_run.txt; the native tests, built from the source
 # archive with no network; the play tests, under qemu, against the foreign
-# games; and the page's browser tests.
+# games; and the page's browser tests. Each RPM passes rpmlint, asks for
+# nothing but rpm's features, installs into a scratch root and (with the
+# tests) plays there; each SPDX document has the fields SPDX 2.3 requires.
 #
 # With keys given it signs SHA256SUMS (the files signed stay byte for
 # byte the same): RELEASE_MINISIGN_KEY names a minisign secret key file, and
@@ -142,6 +147,7 @@ need() {
   command -v "$1" >/dev/null || missing+=("$1")
 }
 for tool in git cmake make g++ python3 gzip zip perl iconv readelf dpkg-deb lintian hardening-check unshare \
+  rpm rpmbuild rpmlint dpkg-query \
   "$(setting mingw-w64 CMAKE_CXX_COMPILER)" "$(setting mingw-w64 CMAKE_RC_COMPILER)" x86_64-w64-mingw32-objdump \
   wine wineserver emcmake node npm chromium firefox-esr WebKitWebDriver Xvfb; do
   need "$tool"
@@ -476,9 +482,91 @@ else
   echo "== no game played and no test run (--no-tests)"
 fi
 
+echo "== RPMs, and a record of each download"
+# The RPMs of the static programs, for the architectures that Fedora and
+# openSUSE build for (32-bit ARM Fedora builds no more): rpmlint, no
+# requirement, an install into a scratch root, and (with the tests) a play
+# of the installed program.
+for toolchain in $(rows static); do
+  download=$(setting "$toolchain" VARNESHIKA_DOWNLOAD)
+  case ${download#linux-} in
+    x86_64 | aarch64) ;;
+    *) continue ;;
+  esac
+  rpm=$("$src/tools/make_rpm.sh" "$work/static-$toolchain" "${download#linux-}" "$out")
+  if $tests; then
+    "$src/tools/rpm_check.sh" --play "$rpm"
+  else
+    "$src/tools/rpm_check.sh" "$rpm"
+  fi
+done
+# What each download holds, as tools/notices.py finds it in its link, and
+# where each piece came from (tools/sbom.py): an SPDX document beside each
+# (all but the checksums, the signatures and the text files), then one
+# buildinfo of what made them all.
+sbom="$work/sbom"
+mkdir -p "$sbom"
+pieces() {
+  local out=$1
+  shift
+  python3 "$src/tools/notices.py" "$@" --pieces "$sbom/$out.json" >/dev/null
+}
+pieces source --bundle "xterm.js=$src/web/vendor/xterm/bundled-sources.txt" \
+  --bundle budoux=<(cd "$src/third_party/budoux" && ls)
+for arch in "${debs[@]}"; do
+  pieces "deb-$arch" --map "$work/package-$arch/varneshika.map"
+done
+for toolchain in $(rows static); do
+  pieces "static-$toolchain" --map "$work/static-$toolchain/varneshika.map"
+done
+pieces windows --map "$work/windows/varneshika.map"
+pieces web --trace "$work/web/varneshika.trace" --page "$work/web/varneshika.html" \
+  --bundle "xterm.js=$src/web/vendor/xterm/bundled-sources.txt"
+for file in "$out"/*; do
+  base=$(basename "$file")
+  holds='' purpose=APPLICATION
+  case $base in
+    SHA256SUMS* | *.txt) continue ;;
+    "$name.tar.gz") holds=source purpose=SOURCE ;;
+    *.deb) holds=deb-${base##*_} holds=${holds%.deb} purpose=INSTALL ;;
+    "$name-windows-"*) holds=windows ;;
+    "$name.html") holds=web ;;
+    *)
+      for toolchain in $(rows static); do
+        download=$(setting "$toolchain" VARNESHIKA_DOWNLOAD)
+        case $base in
+          "$name-$download" | "$name-$download".*) holds=static-$toolchain ;;
+          "$name-1.${download#linux-}.rpm") holds=static-$toolchain purpose=INSTALL ;;
+        esac
+      done
+      ;;
+  esac
+  [ -n "$holds" ] || { echo "release: nothing says what $base holds, for its SPDX document"; exit 1; }
+  python3 "$src/tools/sbom.py" spdx "$file" "$file.spdx.json" --version "$version" --purpose "$purpose" \
+    --pieces "$sbom/$holds.json" --npm "xterm.js=$src/web/vendor/xterm/PACKAGE" \
+    --deb-file "emscripten=$(command -v em++)" --in-source budoux=third_party/budoux
+done
+documents=("$out"/*.spdx.json)
+python3 "$src/tools/sbom.py" check "${documents[@]}"
+# The builds' compilers, linkers, archivers and Python, the tools that made or
+# packed the files, emscripten's LLVM and binaryen, and what the documents name.
+made_by=()
+for build in "${debs[@]/#/package-}" $(rows static | sed 's/^/static-/') windows web; do
+  made_by+=(--build "$work/$build")
+done
+llvm=$(em-config LLVM_ROOT)
+for tool in cmake gzip zip dpkg-deb rpmbuild node wasm-opt "$llvm/clang-$(em-config CLANG_ADD_VERSION)" \
+  "$llvm/wasm-ld-$(em-config LLVM_ADD_VERSION)"; do
+  made_by+=(--tool "$(command -v "$tool")")
+done
+python3 "$src/tools/sbom.py" buildinfo "$out/$name.buildinfo" --version "$version" "${made_by[@]}" \
+  "${documents[@]/#/--spdx=}"
+echo "${#documents[@]} SPDX documents, checked, and $name.buildinfo"
+
 (cd "$out" && sha256sum -- * >SHA256SUMS)
 chmod 0644 "$out"/*
 chmod 0755 "$out/$name"-linux-*
+chmod 0644 "$out"/*.spdx.json
 
 # Signatures over SHA256SUMS, each checked with the key's public half; the
 # files signed stay as they are.
