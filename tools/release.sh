@@ -146,7 +146,7 @@ published="$root/packaging/release-key.pub"
 # (the 8 bytes after the algorithm on its second line, printed as minisign
 # prints them).
 minisign_key_id() {
-  sed -n 2p "$1" | base64 -d | od -An -tx1 -j2 -N8 | tr -s ' \n' '\n\n' | grep . | tac | tr -d '\n' | tr a-f A-F
+  sed -n 2p "$1" | base64 -d | od -An -tx1 -j2 -N8 | tr ' ' '\n' | grep . | tac | tr -d '\n' | tr a-f A-F
 }
 key_refused() {
   if [ "${RELEASE_TEST_KEYS:-}" = 1 ]; then
@@ -330,7 +330,7 @@ static_archive() {
   cp "$src/LICENSE" "$folder/LICENSE"
   cp "$work/static-$1/packaging/varneshika.6" "$folder/varneshika.6"
   python3 "$src/tools/notices.py" --map "$work/static-$1/varneshika.map" \
-    --title "varneshika $version for Linux ($(setting "$1" VARNESHIKA_DOWNLOAD))" --text "$folder/THIRD-PARTY-NOTICES.txt" >/dev/null
+    --title "varneshika $version for Linux, ${download##*-linux-}" --text "$folder/THIRD-PARTY-NOTICES.txt" >/dev/null
   # The README, with the processor's note where the program needs more than
   # its architecture's name says.
   note=/dev/null
