@@ -26,7 +26,9 @@ if [ -e "$dir/minisign.key" ] || [ -e "$dir/gnupg" ]; then
   echo "make_release_key: $dir holds keys already; a key is made once"
   exit 1
 fi
-mkdir -p -m 0700 "$dir" "$dir/gnupg"
+mkdir -p "$dir"
+chmod 0700 "$dir"
+mkdir -m 0700 "$dir/gnupg"
 export GNUPGHOME="$dir/gnupg"
 
 minisign -G ${unprotected:+-W} -p "$dir/minisign.pub" -s "$dir/minisign.key" -c "varneshika release key" >/dev/null
