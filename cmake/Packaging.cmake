@@ -13,10 +13,14 @@ set(VARNESHIKA_INSTALL_GAMESDIR ${default_games_dir} CACHE STRING "Where to inst
 install(TARGETS varneshika RUNTIME DESTINATION ${VARNESHIKA_INSTALL_GAMESDIR})
 
 # The man page and the changelog state the version: they get it from
-# project(VERSION).
+# project(VERSION). The maintainer's name and address have one home,
+# packaging/maintainer, which the package's control and copyright files, the
+# changelog (tools/news.py), the AppStream file and the release key read.
 set(packaging ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set(configured ${CMAKE_CURRENT_BINARY_DIR}/packaging)
-foreach(name varneshika.6 changelog)
+file(STRINGS ${packaging}/maintainer VARNESHIKA_MAINTAINER LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/maintainer)
+foreach(name varneshika.6 changelog copyright)
   configure_file(${packaging}/${name}.in ${configured}/${name} @ONLY)
 endforeach()
 
@@ -44,14 +48,13 @@ else()
   install(FILES ${configured}/varneshika.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${configured}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-install(FILES ${packaging}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${configured}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The AppStream metainfo that software centres read, named by the game's id:
-# its developer is the package's Maintainer (packaging/control.in), its
+# its developer is the maintainer's name (packaging/maintainer), its
 # releases are NEWS.md's entries.
 set(VARNESHIKA_APPSTREAM_ID org.example.varneshika)
-file(STRINGS ${packaging}/control.in maintainer REGEX "^Maintainer: ")
-string(REGEX REPLACE "^Maintainer: (.*) <.*>$" "\\1" VARNESHIKA_DEVELOPER "${maintainer}")
+string(REGEX REPLACE " <.*>$" "" VARNESHIKA_DEVELOPER "${VARNESHIKA_MAINTAINER}")
 execute_process(COMMAND ${Python3_EXECUTABLE} tools/news.py NEWS.md ${PROJECT_VERSION}
                 --appstream ${CMAKE_CURRENT_BINARY_DIR}/appstream-releases
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} COMMAND_ERROR_IS_FATAL ANY)

@@ -109,6 +109,23 @@ class Notices(unittest.TestCase):
             self.assertIn("carries no notice for musl's memcpy for 32-bit ARM, src/string/arm/memcpy.S (memcpy.lo in libc.a)\n",
                           stopped.stderr)
 
+    def test_a_page_holds_the_games_licence(self):
+        """A page has no LICENSE beside it: its notices hold the game's, and a
+        page whose notices lack it stops."""
+        link = LINKS[2][2]
+        with tempfile.TemporaryDirectory() as directory:
+            page, bare = os.path.join(directory, "page.html"), os.path.join(directory, "bare.html")
+            with open(page, "w", encoding="utf-8") as file:
+                file.write("<pre>%THIRD_PARTY_NOTICES%</pre>\n")
+            self.assertEqual(notices(directory, "--trace", link, "--into-page", page).returncode, 0)
+            with open(page, encoding="utf-8") as file:
+                self.assertIn("Permission is hereby granted, free of charge", file.read())
+            self.assertEqual(notices(directory, "--trace", link, "--verify", page).returncode, 0)
+            notices(directory, "--trace", link, "--text", bare)
+            stopped = notices(directory, "--trace", link, "--verify", bare)
+            self.assertEqual(stopped.returncode, 1)
+            self.assertIn("carries no notice for the game's own LICENSE", stopped.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

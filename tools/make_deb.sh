@@ -17,7 +17,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >/dev/null
 # The copyright file names what the game holds of other software, from its
 # link map (tools/notices.py, which stops if a piece has no notice).
 python3 "$(dirname "$0")/notices.py" --map "$build/varneshika.map" \
-  --debian "$(dirname "$0")/../packaging/copyright" "$root/usr/share/doc/varneshika/copyright" >/dev/null
+  --debian "$build/packaging/copyright" "$root/usr/share/doc/varneshika/copyright" >/dev/null
 # What the package holds does not depend on the umask it was built under.
 chmod -R u=rwX,go=rX "$root"
 game="$root/usr/games/varneshika"

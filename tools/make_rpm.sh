@@ -3,9 +3,10 @@
 # RPM systems: the program as `cmake --install --strip` staged it in
 # BUILD/stage, in /usr/bin (where those systems put games), with its man
 # page, the AppStream metainfo, LICENSE and the notices of what its link
-# put in it (tools/notices.py). The version, summary, description and
-# maintainer come from CMake and packaging/control.in, the %changelog from
-# NEWS.md (tools/news.py), the spec from packaging/varneshika.spec.in.
+# put in it (tools/notices.py). The version and summary come from CMake, the
+# description from packaging/control.in, the maintainer from
+# packaging/maintainer, the %changelog from NEWS.md (tools/news.py), the spec
+# from packaging/varneshika.spec.in.
 #
 # The same build gives the same bytes: every date is SOURCE_DATE_EPOCH (the
 # build time and each file's), the build host is fixed, the payload is
@@ -34,12 +35,12 @@ cp "$root/LICENSE" "$top/BUILD/LICENSE"
 python3 "$root/tools/notices.py" --map "$build/varneshika.map" --title "varneshika $version for $arch Linux (RPM)" \
   --text "$top/BUILD/THIRD-PARTY-NOTICES.txt" --pieces "$top/pieces.json" >/dev/null
 license=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["license"])' "$top/pieces.json")
-maintainer=$(sed -n 's/^Maintainer: //p' "$root/packaging/control.in")
+maintainer=$(head -n 1 "$root/packaging/maintainer")
 # The package's description as the Debian package has it: its paragraphs
 # unindented, without the line that names the processor.
 description=$(sed -n '/^Description:/,$p' "$root/packaging/control.in" | tail -n +2 |
   sed -e 's/@VARNESHIKA_DEB_PROCESSOR@//' -e "s/@PROJECT_VERSION@/$version/" -e 's/^ //' -e 's/^\.$//')
-python3 "$root/tools/news.py" "$root/NEWS.md" "$version" --rpm "$root/packaging/control.in" "$top/changelog"
+python3 "$root/tools/news.py" "$root/NEWS.md" "$version" --rpm "$root/packaging/maintainer" "$top/changelog"
 metainfo=$(cd "$stage/share/metainfo" && ls -- *.metainfo.xml)
 spec="$top/spec/varneshika.spec"
 VERSION=$version SUMMARY=$(cache CMAKE_PROJECT_DESCRIPTION) LICENSE=$license MAINTAINER=$maintainer \

@@ -7,12 +7,15 @@ project(VERSION) and NEWS.md disagree.
 
   news.py NEWS.md VERSION --date               the version's date, YYYY-MM-DD
   news.py NEWS.md VERSION --notes              its entry: the release notes
-  news.py NEWS.md VERSION --debian CONTROL OUT the Debian changelog, every
-                                               entry, signed by CONTROL's
-                                               Maintainer on its date
+  news.py NEWS.md VERSION --debian MAINTAINER OUT
+                                               the Debian changelog, every
+                                               entry, signed on its date by
+                                               the maintainer that the file
+                                               MAINTAINER names (its first
+                                               line, NAME <ADDRESS>)
   news.py NEWS.md VERSION --appstream OUT      the AppStream releases, every
                                                entry with its date and list
-  news.py NEWS.md VERSION --rpm CONTROL OUT    the RPM %changelog, every entry,
+  news.py NEWS.md VERSION --rpm MAINTAINER OUT the RPM %changelog, every entry,
                                                as the Debian one
 """
 import datetime
@@ -51,8 +54,8 @@ def entries(path):
     return found
 
 
-def debian(news, control):
-    maintainer = re.search(r'^Maintainer: (.*)$', Path(control).read_text(encoding='utf-8'), re.M).group(1)
+def debian(news, maintainer_file):
+    maintainer = Path(maintainer_file).read_text(encoding='utf-8').splitlines()[0]
     out = []
     for entry in news:
         date = datetime.datetime.fromisoformat(entry['date']).replace(tzinfo=datetime.timezone.utc)
@@ -63,9 +66,9 @@ def debian(news, control):
     return '\n'.join(out)
 
 
-def rpm(news, control):
-    """The %changelog of the RPM: release 1 of each version, by CONTROL's Maintainer on its date."""
-    maintainer = re.search(r'^Maintainer: (.*)$', Path(control).read_text(encoding='utf-8'), re.M).group(1)
+def rpm(news, maintainer_file):
+    """The %changelog of the RPM: release 1 of each version, by the maintainer that MAINTAINER names, on its date."""
+    maintainer = Path(maintainer_file).read_text(encoding='utf-8').splitlines()[0]
     out = []
     for entry in news:
         day = datetime.date.fromisoformat(entry['date'])

@@ -33,10 +33,12 @@ that it names only what the link took.
 --text writes the notices as plain text; --debian writes a Debian copyright
 file: BASE (the game's own) with the pieces linked in listed and their
 licences added; --into-page puts the text, as HTML, where the page has
-%THIRD_PARTY_NOTICES%; --pieces writes, as JSON, the licence of the whole (an
-SPDX expression, the game's own MIT first) and each component with its
-licence and the pieces it covers, each piece's label and file (for
-tools/sbom.py); --verify checks that FILE names every component found and holds its notice.
+%THIRD_PARTY_NOTICES%, with the game's own LICENSE in it (a page has no file
+beside it); --pieces writes, as JSON, the licence of the whole (an SPDX
+expression, the game's own MIT first) and each component with its licence
+and the pieces it covers, each piece's label and file (for tools/sbom.py);
+--verify checks that FILE names every component found and holds its notice,
+and a page also the game's LICENSE.
 """
 import argparse
 import html
@@ -50,6 +52,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 NOTICES = ROOT / 'packaging' / 'notices'
 MARKER = '%THIRD_PARTY_NOTICES%'
+LICENSE = ROOT / 'LICENSE'
 
 
 def fail(message):
@@ -209,11 +212,16 @@ def heading(notice, files):
     return notice['Component'] + (f' ({", ".join(files)})' if files else '')
 
 
-def text(title, names, notices):
+def text(title, names, notices, own_licence=False):
+    """The notices; with own_licence, the game's LICENSE too, for a download
+    that has no LICENSE file beside them."""
+    where = 'which follows' if own_licence else 'in LICENSE'
     out = [title, '=' * len(title), '',
-           'Besides its own code (under the MIT licence, in LICENSE), it holds these',
+           f'Besides its own code (under the MIT licence, {where}), it holds these',
            'pieces of other software, each under the licence that follows it:', '']
     out += [f'- {heading(notices[name], files)}' for name, files in names.items()]
+    if own_licence:
+        out += ['', '', 'varneshika', '-' * len('varneshika'), '', LICENSE.read_text(encoding='utf-8').rstrip('\n')]
     for name, files in names.items():
         line = heading(notices[name], files)
         out += ['', '', line, '-' * len(line), '', notices[name]['text'].rstrip('\n')]
@@ -265,9 +273,8 @@ def main():
     if arguments.pieces:
         Path(arguments.pieces).write_text(json.dumps(pieces_json(pieces, notices), indent=1, ensure_ascii=False) + '\n',
                                           encoding='utf-8')
-    notice_text = text(arguments.title, names, notices)
     if arguments.text:
-        Path(arguments.text).write_text(notice_text, encoding='utf-8')
+        Path(arguments.text).write_text(text(arguments.title, names, notices), encoding='utf-8')
     if arguments.debian:
         Path(arguments.debian[1]).write_text(debian(arguments.debian[0], names, notices), encoding='utf-8')
     if arguments.into_page:
@@ -275,7 +282,8 @@ def main():
         content = page.read_text(encoding='utf-8')
         if content.count(MARKER) != 1:
             fail(f'{page} has {content.count(MARKER)} places for the notices, not one')
-        page.write_text(content.replace(MARKER, html.escape(notice_text, quote=False)), encoding='utf-8')
+        page_text = text(arguments.title, names, notices, own_licence=True)
+        page.write_text(content.replace(MARKER, html.escape(page_text, quote=False)), encoding='utf-8')
     for path in arguments.verify:
         content = Path(path).read_text(encoding='utf-8', errors='replace')
         content = ' '.join((html.unescape(content) if path.endswith('.html') else content).split())
@@ -283,6 +291,8 @@ def main():
         missing = [heading(notices[name], files) for name, files in names.items()
                    if heading(notices[name], files) not in content
                    or ' '.join(notices[name]['text'].split('\n\n')[0].split()) not in content]
+        if path.endswith('.html') and ' '.join(LICENSE.read_text(encoding='utf-8').split()) not in content:
+            missing.append("the game's own LICENSE")
         if missing:
             fail(f'{path} carries no notice for ' + '; '.join(missing))
     for name, files in names.items():

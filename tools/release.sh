@@ -5,10 +5,13 @@
 #
 #   varneshika-VERSION.tar.gz                   the source
 #   varneshika_VERSION_{amd64,arm64,armhf}.deb  Debian packages
-#   varneshika-VERSION-linux-{x86_64,aarch64,armhf}
-#                                               static binaries on musl, any Linux
-#   THIRD-PARTY-NOTICES.txt                     what the static binaries hold of others'
-#   varneshika-VERSION-windows-x86_64.zip       the .exe, LICENSE.txt, README.txt,
+#   varneshika-VERSION-linux-{x86_64,aarch64,armhf}.tar.gz
+#                                               static programs on musl, any Linux,
+#                                               each in a folder of that name with
+#                                               LICENSE, THIRD-PARTY-NOTICES.txt,
+#                                               the man page and a README
+#   varneshika-VERSION-windows-x86_64.zip       a folder of that name: the .exe,
+#                                               LICENSE.txt, README.txt,
 #                                               THIRD-PARTY-NOTICES.txt
 #   varneshika-VERSION.html                     the web page
 #   varneshika-VERSION-1.{x86_64,aarch64}.rpm  RPMs of the static binaries
@@ -40,9 +43,14 @@
 #
 # With keys given it signs SHA256SUMS (the files signed stay byte for
 # byte the same): RELEASE_MINISIGN_KEY names a minisign secret key file, and
-# RELEASE_GPG_KEY a key of the ordinary GNUPGHOME. With --tag it then makes
-# the release tag vVERSION on the commit, signed with RELEASE_GPG_KEY when
-# that is given, with the release notes (NEWS.md's entry) as its message.
+# RELEASE_GPG_KEY a key of the ordinary GNUPGHOME. Each must be the key that
+# packaging/release-key.pub publishes, or the release is refused before
+# anything is built, unless RELEASE_TEST_KEYS=1 says they are throwaway keys
+# for a test (which makes no tag). With --tag it then makes the release tag
+# vVERSION on the commit, signed with RELEASE_GPG_KEY when that is given,
+# with the release notes (NEWS.md's entry) as its message; --tag is refused
+# before the build when the tag exists or NEWS.md dates the version before
+# the last commit's day (UTC).
 #
 # --tested-page PAGE names a page whose browser tests passed (tools/web_check.sh's
 # build-web/varneshika.html): when the page made is the same bytes, its
@@ -50,22 +58,25 @@
 # runs none of the games and none of the tests, for a second release that is
 # made only to compare its SHA256SUMS with a tested one's (as .ci/run does).
 #
-# Usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID] tools/release.sh [--tag] [--tested-page PAGE | --no-tests]
+# Usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID [RELEASE_TEST_KEYS=1]] tools/release.sh [--tag] [--tested-page PAGE | --no-tests]
 # (from anywhere, in a checkout with nothing uncommitted; docs/release.md)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Nothing of the caller's environment reaches the build but where programs
 # are and who runs them: no CFLAGS, CXXFLAGS, LDFLAGS (dpkg-buildflags
-# --export), CC, CMAKE_* or MAKEFLAGS changes a byte.
+# --export), CC, CMAKE_* or MAKEFLAGS changes a byte. Nor do the caller's git
+# settings (~/.gitconfig, /etc/gitconfig): core.autocrlf would put CR LF into
+# the source archive, tar.umask would change its modes.
 if [ "${VARNESHIKA_RELEASE_ENVIRONMENT:-}" != clean ]; then
   kept=()
-  for variable in PATH HOME USER LOGNAME TMPDIR GNUPGHOME GPG_TTY RELEASE_MINISIGN_KEY RELEASE_GPG_KEY; do
+  for variable in PATH HOME USER LOGNAME TMPDIR GNUPGHOME GPG_TTY RELEASE_MINISIGN_KEY RELEASE_GPG_KEY RELEASE_TEST_KEYS; do
     if [ -n "${!variable+set}" ]; then
       kept+=("$variable=${!variable}")
     fi
   done
-  exec env -i "${kept[@]}" VARNESHIKA_RELEASE_ENVIRONMENT=clean bash "$root/tools/release.sh" "$@"
+  exec env -i "${kept[@]}" GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 VARNESHIKA_RELEASE_ENVIRONMENT=clean \
+    bash "$root/tools/release.sh" "$@"
 fi
 tag=false tests=true tested_page=
 while (($#)); do
@@ -81,7 +92,7 @@ while (($#)); do
       shift
       ;;
     *)
-      echo "usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID] tools/release.sh [--tag] [--tested-page PAGE | --no-tests]"
+      echo "usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID [RELEASE_TEST_KEYS=1]] tools/release.sh [--tag] [--tested-page PAGE | --no-tests]"
       exit 2
       ;;
   esac
@@ -97,6 +108,88 @@ fi
 if [ "$(dpkg --print-architecture)" != amd64 ]; then
   echo "release: made on an amd64 machine (Debian 12), not on $(dpkg --print-architecture)"
   exit 1
+fi
+
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+export LC_ALL=C.UTF-8 TZ=UTC
+# The version as CMake reads project(VERSION), from a configure of the
+# checkout for nothing else (the checkout is the commit), in a scratch folder:
+# what is refused below is refused before anything is built or removed.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cmake -S "$root" -B "$scratch/version" -DBUILD_TESTING=OFF >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$scratch/version/CMakeCache.txt")
+name="varneshika-$version"
+
+# The tag and the date: a version is tagged once, and NEWS.md dates it on the
+# day of its release, which is not before its last commit's.
+news_date=$(python3 "$root/tools/news.py" "$root/NEWS.md" "$version" --date)
+commit_day=$(date -d "@$SOURCE_DATE_EPOCH" +%F)
+if [[ $news_date < $commit_day ]]; then
+  if $tag; then
+    echo "release: --tag refused: NEWS.md dates $version $news_date, before the last commit's day, $commit_day (UTC);"
+    echo "  date its entry on the day of the release, and commit that"
+    exit 1
+  fi
+  echo "release: warning: NEWS.md dates $version $news_date, before the last commit's day, $commit_day (UTC): --tag would be refused"
+fi
+if $tag && git rev-parse -q --verify "refs/tags/v$version" >/dev/null; then
+  echo "release: --tag refused: the tag v$version exists already, on $(git rev-parse --short "v$version^{commit}")"
+  exit 1
+fi
+if $tag && [ "${RELEASE_TEST_KEYS:-}" = 1 ]; then
+  echo "release: --tag refused: RELEASE_TEST_KEYS=1 says the keys are throwaway ones for a test, which makes no tag"
+  exit 1
+fi
+
+# The keys: each the one that packaging/release-key.pub publishes, checked on
+# its own, unless RELEASE_TEST_KEYS=1 says they are throwaway ones for a
+# test. (A key that is missing is named with the missing tools below.)
+published="$root/packaging/release-key.pub"
+# minisign_key_id FILE: the key ID of a minisign public key or signature
+# (the 8 bytes after the algorithm on its second line, printed as minisign
+# prints them).
+minisign_key_id() {
+  sed -n 2p "$1" | base64 -d | od -An -tx1 -j2 -N8 | tr ' ' '\n' | grep . | tac | tr -d '\n' | tr a-f A-F
+}
+key_refused() {
+  if [ "${RELEASE_TEST_KEYS:-}" = 1 ]; then
+    echo "release: $1 is $2, not packaging/release-key.pub's $3: a throwaway key for a test (RELEASE_TEST_KEYS=1)"
+  else
+    echo "release: refused: $1 is $2, not packaging/release-key.pub's $3"
+    echo "  (throwaway keys for a test: RELEASE_TEST_KEYS=1, which makes no tag)"
+    exit 1
+  fi
+}
+if [ -n "${RELEASE_MINISIGN_KEY:-}" ] && [ -r "$RELEASE_MINISIGN_KEY" ] && command -v minisign >/dev/null; then
+  # A secret key's ID is read only with its passphrase: a signature of a
+  # scratch file tells it (minisign asks the passphrase for it, and again to
+  # sign SHA256SUMS).
+  printf 'varneshika %s: the key is checked\n' "$version" >"$scratch/probe"
+  minisign -S -s "$RELEASE_MINISIGN_KEY" -m "$scratch/probe" -x "$scratch/probe.minisig" >/dev/null ||
+    { echo "release: RELEASE_MINISIGN_KEY ($RELEASE_MINISIGN_KEY) signs nothing"; exit 1; }
+  id=$(minisign_key_id "$scratch/probe.minisig")
+  [ "$id" = "$(minisign_key_id "$published")" ] ||
+    key_refused "RELEASE_MINISIGN_KEY ($RELEASE_MINISIGN_KEY)" "the minisign key $id" "$(minisign_key_id "$published")"
+fi
+if [ -n "${RELEASE_GPG_KEY:-}" ] && command -v gpg >/dev/null; then
+  fingerprints=$(gpg --batch --with-colons --list-secret-keys -- "$RELEASE_GPG_KEY" 2>/dev/null |
+    awk -F: '$1 == "sec" { primary = 1; next } primary && $1 == "fpr" { print $10; primary = 0 }' || true)
+  if [ "$(grep -c . <<<"$fingerprints")" -gt 1 ]; then
+    echo "release: refused: RELEASE_GPG_KEY ($RELEASE_GPG_KEY) names $(grep -c . <<<"$fingerprints") secret keys, not one"
+    exit 1
+  fi
+  expected=$(sed -n 's/^OpenPGP fingerprint: *//p' "$published" | tr -d ' ')
+  [ -z "$fingerprints" ] || [ "$fingerprints" = "$expected" ] ||
+    key_refused "RELEASE_GPG_KEY ($RELEASE_GPG_KEY)" "the OpenPGP key $fingerprints" "$expected"
+fi
+
+# The maintainer and the keys are placeholders until a maintainer makes them
+# their own (docs/release.md): said, not refused.
+if grep -q '@example\.org>' "$root/packaging/maintainer"; then
+  echo "release: warning: packaging/maintainer names $(head -n 1 "$root/packaging/maintainer"), a placeholder;"
+  echo "  before a first public release, it and packaging/release-key.pub are the maintainers' own (docs/release.md)"
 fi
 
 # The targets, one row each: the toolchain file in cmake/ ("native" for this
@@ -176,23 +269,19 @@ if ((${#missing[@]})); then
   exit 1
 fi
 
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
-export LC_ALL=C.UTF-8 TZ=UTC
+rm -rf "$scratch"
+trap - EXIT
 work="$root/build-release"
 out="$work/dist"
 rm -rf "$work" "$root/dist"
 mkdir -p "$out" "$work/empty-npm-cache"
 jobs=$(nproc)
-# The version as CMake reads project(VERSION), from a build of the checkout
-# configured for nothing else (the checkout is the commit).
-cmake -S "$root" -B "$work/version" -DBUILD_TESTING=OFF >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/version/CMakeCache.txt")
-name="varneshika-$version"
 echo "release: $name, dated $(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC') (the last commit)"
 
 echo "== the source"
-git archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$out/$name.tar.gz"
+# (Its modes fixed here, whatever the checkout's own settings say.)
+git -c tar.umask=0022 -c core.autocrlf=false -c core.eol=lf archive --format=tar --prefix="$name/" HEAD |
+  gzip -9 -n >"$out/$name.tar.gz"
 # Everything is built from the archive, with no network and an empty npm cache.
 tar -xzf "$out/$name.tar.gz" -C "$work"
 src="$work/$name"
@@ -226,16 +315,46 @@ for toolchain in $(rows package); do
   debs+=("$arch")
 done
 
-echo "== static binaries, on musl"
-static_maps=()
+echo "== static programs, on musl, each in an archive with its licences"
+# static_archive TOOLCHAIN: NAME-linux-ARCH.tar.gz, one folder of that name
+# holding the program, LICENSE, the notices of what its link put in it, the
+# man page and a README (with the ARMv7 note for armhf); its modes, owners,
+# order and dates fixed. It is then unpacked into $static_unpacked, where
+# every check and test below finds the program:
+# $static_unpacked/NAME-linux-ARCH/varneshika (static_game TOOLCHAIN).
+static_unpacked="$work/unpacked-static"
+static_game() {
+  echo "$static_unpacked/$name-$(setting "$1" VARNESHIKA_DOWNLOAD)/varneshika"
+}
+static_archive() {
+  local download folder arch note
+  download="$name-$(setting "$1" VARNESHIKA_DOWNLOAD)"
+  arch=$(setting "$1" VARNESHIKA_DEBIAN_ARCH)
+  folder="$work/static-archive/$download"
+  mkdir -p "$folder" "$static_unpacked"
+  cp "$work/static-$1/stage/games/varneshika" "$folder/varneshika"
+  cp "$src/LICENSE" "$folder/LICENSE"
+  cp "$work/static-$1/packaging/varneshika.6" "$folder/varneshika.6"
+  python3 "$src/tools/notices.py" --map "$work/static-$1/varneshika.map" \
+    --title "varneshika $version for Linux, ${download##*-linux-}" --text "$folder/THIRD-PARTY-NOTICES.txt" >/dev/null
+  # The README, with the processor's note where the program needs more than
+  # its architecture's name says.
+  note=/dev/null
+  [ "$arch" != armhf ] || note="$src/packaging/linux-readme-armhf.txt"
+  awk -v version="$version" -v note="$note" '
+    /^@PROCESSOR@$/ { while ((getline line < note) > 0) print line; next }
+    { gsub(/@VERSION@/, version); print }' "$src/packaging/linux-readme.txt" >"$folder/README"
+  chmod 0755 "$folder" "$folder/varneshika"
+  chmod 0644 "$folder/LICENSE" "$folder/varneshika.6" "$folder/THIRD-PARTY-NOTICES.txt" "$folder/README"
+  tar -C "$work/static-archive" -c --format=ustar --sort=name --owner=0 --group=0 --numeric-owner \
+    --mtime="@$SOURCE_DATE_EPOCH" "$download" | gzip -9 -n >"$out/$download.tar.gz"
+  tar -xzf "$out/$download.tar.gz" -C "$static_unpacked"
+}
 for toolchain in $(rows static); do
   configure "static-$toolchain" "$toolchain"
   stage "static-$toolchain"
-  cp "$work/static-$toolchain/stage/games/varneshika" "$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)"
-  static_maps+=(--map "$work/static-$toolchain/varneshika.map")
+  static_archive "$toolchain"
 done
-python3 "$src/tools/notices.py" "${static_maps[@]}" --title "varneshika $version: the static binaries for Linux" \
-  --text "$out/THIRD-PARTY-NOTICES.txt" >/dev/null
 for toolchain in $(rows check); do
   configure "check-$toolchain" "$toolchain"
   stage "check-$toolchain"
@@ -243,7 +362,8 @@ done
 
 echo "== the Windows .exe"
 configure windows mingw-w64
-zip="$work/zip"
+# The zip holds one folder, named as the zip is.
+zip="$work/zip/$name-windows-x86_64"
 mkdir -p "$zip"
 stage windows
 cp "$work/windows/stage/bin/varneshika.exe" "$zip/varneshika.exe"
@@ -261,7 +381,8 @@ perl -pe 's/\n/\r\n/' "$work/windows/notices.txt" >"$zip/THIRD-PARTY-NOTICES.txt
 # owners and the extra time fields.
 chmod 0644 "$zip"/*
 touch -d "@$SOURCE_DATE_EPOCH" "$zip"/*
-(cd "$zip" && zip -X -D -9 -q "$out/$name-windows-x86_64.zip" varneshika.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt)
+(cd "$zip/.." && zip -X -D -9 -q "$out/$name-windows-x86_64.zip" \
+  "$name-windows-x86_64"/{varneshika.exe,README.txt,LICENSE.txt,THIRD-PARTY-NOTICES.txt})
 
 echo "== the web page"
 # (emcmake says on stderr what it runs.)
@@ -330,8 +451,8 @@ done
 # cannot see into it, and why no RELRO is asked of it: docs/release.md.
 limit=$(setting linux-musl VARNESHIKA_SIZE_LIMIT)
 for toolchain in $(rows static); do
-  binary="$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)"
-  label=$(basename "$binary")
+  binary=$(static_game "$toolchain")
+  label="$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)"
   headers=$(readelf -lW "$binary")
   ! grep -q '^ *INTERP ' <<<"$headers" || { echo "static: $label asks for a program interpreter"; exit 1; }
   ! readelf -dW "$binary" | grep -q '(NEEDED)' || { echo "static: $label needs a shared library"; exit 1; }
@@ -369,8 +490,10 @@ EOF
 echo "windows: the .exe has ASLR (high entropy), DEP, its version resource and manifest, and a header time of 0"
 
 echo "== notices: each download carries those of what its link put in it"
-python3 "$src/tools/notices.py" "${static_maps[@]}" --verify "$out/THIRD-PARTY-NOTICES.txt"
-echo "  (the static binaries: THIRD-PARTY-NOTICES.txt)"
+for toolchain in $(rows static); do
+  python3 "$src/tools/notices.py" --map "$work/static-$toolchain/varneshika.map" --verify "$(dirname "$(static_game "$toolchain")")/THIRD-PARTY-NOTICES.txt"
+  echo "  (the $(setting "$toolchain" VARNESHIKA_DOWNLOAD) archive: THIRD-PARTY-NOTICES.txt)"
+done
 python3 "$src/tools/notices.py" --map "$work/windows/varneshika.map" --verify "$zip/THIRD-PARTY-NOTICES.txt"
 echo "  (the .exe: THIRD-PARTY-NOTICES.txt in the zip)"
 for arch in "${debs[@]}"; do
@@ -413,7 +536,7 @@ if $tests; then
     arch=$(setting "$toolchain" VARNESHIKA_DEBIAN_ARCH)
     case $kind in
       package) game="$work/unpacked-$arch/usr/games/varneshika" label="the $arch package" ;;
-      static) game="$out/$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)" label=$(basename "$game") ;;
+      static) game=$(static_game "$toolchain") label="$name-$(setting "$toolchain" VARNESHIKA_DOWNLOAD)" ;;
       check) game="$work/check-$toolchain/stage/games/varneshika" label="$toolchain, big-endian" ;;
     esac
     launcher=$(run "$toolchain" "$kind" | paste -sd ' ' -)
@@ -565,8 +688,6 @@ echo "${#documents[@]} SPDX documents, checked, and $name.buildinfo"
 
 (cd "$out" && sha256sum -- * >SHA256SUMS)
 chmod 0644 "$out"/*
-chmod 0755 "$out/$name"-linux-*
-chmod 0644 "$out"/*.spdx.json
 
 # Signatures over SHA256SUMS, each checked with the key's public half; the
 # files signed stay as they are.

@@ -35,7 +35,7 @@ import uuid
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-CONTROL = ROOT / 'packaging' / 'control.in'
+MAINTAINER = ROOT / 'packaging' / 'maintainer'
 NOASSERTION = 'NOASSERTION'
 
 
@@ -53,7 +53,7 @@ def released():
 
 
 def maintainer():
-    return re.search(r'^Maintainer: (.*)$', CONTROL.read_text(encoding='utf-8'), re.M).group(1)
+    return MAINTAINER.read_text(encoding='utf-8').splitlines()[0]
 
 
 @functools.lru_cache(maxsize=None)
