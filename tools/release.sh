@@ -413,17 +413,9 @@ elf_checks() {
   stack=$(awk '$1 == "GNU_STACK" { print $7 }' <<<"$headers")
   [ "$stack" = RW ] || { echo "hardening: $1 has a stack that is '$stack', not RW"; exit 1; }
 }
-# What hardening-check cannot find, and why (docs/release.md): control flow
-# marks, on any architecture, as Debian 12's C start files carry none; and a
-# fortified call for these, which -v lists as unchecked. Each architecture's
-# compiler calls a different few of them and inlines the rest; any other
-# unchecked call stops the release.
-#   read, memcpy   into the input buffer, whose size only its caller knows
-#   poll, memmove, memset
-#                  into objects whose size the compiler knows and has proven
-#                  the call's bound against (memmove keeps the start of a
-#                  character cut off between two reads; where its bound is
-#                  not proven, the checked call is made)
+# What hardening-check cannot find, and why, is told in docs/release.md: its
+# control flow marks, and the calls it lists as unchecked, which are these;
+# any other unchecked call stops the release.
 known_unchecked=(read memcpy poll memmove memset)
 dynamic_games=()
 for arch in "${debs[@]}"; do
