@@ -5,8 +5,8 @@
 # page, the AppStream metainfo, LICENSE and the notices of what its link
 # put in it (tools/notices.py). The version and summary come from CMake, the
 # description from packaging/control.in, the maintainer from
-# packaging/maintainer, the %changelog from NEWS.md (tools/news.py), the spec
-# from packaging/varneshika.spec.in.
+# packaging/maintainer, the %changelog from NEWS.md (tools/news.py), and
+# rpmbuild's build file from packaging/varneshika-rpm.in.
 #
 # The same build gives the same bytes: every date is SOURCE_DATE_EPOCH (the
 # build time and each file's), the build host is fixed, the payload is
@@ -26,7 +26,7 @@ version=$(cache CMAKE_PROJECT_VERSION)
 stage="$build/stage"
 top="$build/rpm"
 rm -rf "$top"
-mkdir -p "$top/BUILD" "$top/RPMS" "$top/spec"
+mkdir -p "$top/BUILD" "$top/RPMS" "$top/recipe"
 : "${SOURCE_DATE_EPOCH:=$(git -C "$root" log -1 --format=%ct)}"
 export SOURCE_DATE_EPOCH
 
@@ -42,11 +42,11 @@ description=$(sed -n '/^Description:/,$p' "$root/packaging/control.in" | tail -n
   sed -e 's/@VARNESHIKA_DEB_PROCESSOR@//' -e "s/@PROJECT_VERSION@/$version/" -e 's/^ //' -e 's/^\.$//')
 python3 "$root/tools/news.py" "$root/NEWS.md" "$version" --rpm "$root/packaging/maintainer" "$top/changelog"
 metainfo=$(cd "$stage/share/metainfo" && ls -- *.metainfo.xml)
-spec="$top/spec/varneshika.spec"
+recipe="$top/recipe/varneshika.rpm-build"
 VERSION=$version SUMMARY=$(cache CMAKE_PROJECT_DESCRIPTION) LICENSE=$license MAINTAINER=$maintainer \
   DESCRIPTION=$description METAINFO=$metainfo CHANGELOG=$(cat "$top/changelog") \
   perl -pe 's/@([A-Z]+)@/exists $ENV{$1} ? $ENV{$1} : die "make_rpm: no value for \@$1\@\n"/ge' \
-  "$root/packaging/varneshika.spec.in" >"$spec"
+  "$root/packaging/varneshika-rpm.in" >"$recipe"
 
 # Only these settings of rpm's, and none of the caller's ~/.rpmmacros (HOME
 # is the work folder): the machine's own macros give the paths, and no date,
@@ -62,7 +62,7 @@ HOME="$top" rpmbuild -bb --quiet --target "$arch-linux" \
   --define "_binary_payload w19.zstdio" \
   --define "_binary_filedigest_algorithm 8" \
   --define "distribution %{nil}" --define "vendor %{nil}" \
-  "$spec" >"$top/rpmbuild.log" 2>&1 || { cat "$top/rpmbuild.log"; echo "make_rpm: rpmbuild fails"; exit 1; }
+  "$recipe" >"$top/rpmbuild.log" 2>&1 || { cat "$top/rpmbuild.log"; echo "make_rpm: rpmbuild fails"; exit 1; }
 rpm="$out/varneshika-$version-1.$arch.rpm"
 mv "$top/RPMS/varneshika-$version-1.$arch.rpm" "$rpm"
 echo "$rpm"

@@ -82,9 +82,9 @@ def debian_package(path, needed=True):
 
 
 def npm_package(package_file):
-    """(name, version, sha512 hex) of a vendored PACKAGE file: its npm spec and npm's integrity."""
-    spec, integrity = Path(package_file).read_text(encoding='utf-8').split()[:2]
-    name, _, version = spec.rpartition('@')
+    """(name, version, sha512 hex) of a vendored PACKAGE file: its npm name@version and npm's integrity."""
+    named, integrity = Path(package_file).read_text(encoding='utf-8').split()[:2]
+    name, _, version = named.rpartition('@')
     algorithm, _, digest = integrity.partition('-')
     return name, version, (algorithm, base64.b64decode(digest).hex())
 
