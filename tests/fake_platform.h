@@ -17,6 +17,16 @@ void set_input(std::vector<std::string> deliveries);
 // How often read_input has been called.
 std::size_t reads();
 
+// A delivery that brings no input: the screen becomes the one
+// set_changed_screen gave, and read_input says so (SCREEN_CHANGED).
+extern const std::string SCREEN_CHANGE;
+void set_changed_screen(const Terminal& changed);
+
+// How many entries shown() had when input last came, and when the screen
+// last changed.
+std::size_t shown_at_input();
+std::size_t shown_at_change();
+
 // The encoding open_platform says the input arrives in (Shift_JIS unless
 // set).
 void set_input_form(Encoding form);

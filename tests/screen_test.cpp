@@ -268,3 +268,124 @@ TEST(Screens, NarrowTerminalGetsRows)
     ASSERT_NE(gap, std::string::npos);
     EXPECT_EQ(report, options.substr(0, gap) + "\n" + options.substr(gap + 2));
 }
+
+namespace {
+
+// A screen that changes size while the game waits, and what was shown on it
+// since the last line typed. The same steps are played on the new screen
+// from the start, to compare with.
+struct Change {
+    const char* what;
+    Screen before;
+    Screen after;
+    // What is typed before the screen changes, a delivery a line.
+    std::vector<std::string> typed;
+    void (*steps)();
+    // Whether more was shown since that line than is shown again.
+    bool too_much = false;
+};
+
+void PrintTo(const Change& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const std::vector<Change> changes = {
+    {"the title on a narrower screen",
+     {80, false, 24},
+     {20, false, 24},
+     {},
+     [] {
+         write_text(TITLE_SCREEN);
+         wait_key();
+     }},
+    {"two pages that one line turned, on a narrower screen",
+     {80, false, 24},
+     {30, false, 24},
+     {"a\n"},
+     [] {
+         write_text(TITLE_SCREEN);
+         wait_key();
+         write_text(PROLOGUE_PAGES[0]);
+         wait_key();
+         write_text(PROLOGUE_PAGES[1]);
+         wait_key();
+     }},
+    {"the separator and the menu on a narrower, shorter screen",
+     {80, false, 24},
+     {40, false, 9},
+     {"\n"},
+     [] {
+         wait_key();
+         write_text(SEPARATOR_LINE);
+         write_texts(MENU_HEADLINE, MENU_OPTIONS);
+         std::int32_t choice = 0;
+         read_choice(choice);
+     }},
+    {"the menu, an answer and the menu again on a wider, shorter screen",
+     {30, false, 24},
+     {80, false, 10},
+     {"\n", "0 4\n"},
+     [] {
+         wait_key();
+         run_action_menu();
+     }},
+    {"ten pages that one line turned",
+     {80, false, 24},
+     {30, false, 24},
+     {"aaaaaaaaa\n"},
+     [] {
+         wait_key();
+         for (std::size_t page = 0; page < 10; ++page) {
+             write_text(PROLOGUE_PAGES[page]);
+             wait_key();
+         }
+     },
+     true},
+};
+
+class ScreenChanges : public testing::TestWithParam<Change> {};
+
+std::string joined(const std::vector<std::string>& units, std::size_t from)
+{
+    std::string all;
+    for (std::size_t at = from; at < units.size(); ++at) {
+        all += units[at];
+    }
+    return all;
+}
+
+}  // namespace
+
+// Pins: where the screen changes while the game waits, what was shown since
+// the last line typed comes again, laid out for the new screen as the steps
+// played on it from the start lay it out; more than the console keeps comes
+// not at all, and the screen stays as it is.
+TEST_P(ScreenChanges, ShowAgainWhatCameSinceTheLastLine)
+{
+    const Change& c = GetParam();
+    const std::string again = in_child([&] {
+        std::vector<std::string> typed = c.typed;
+        typed.push_back(fake::SCREEN_CHANGE);
+        fake::set_input(typed);
+        fake::set_output(terminal(c.before), true);
+        fake::set_changed_screen(terminal(c.after));
+        open_console();
+        c.steps();
+        return joined(fake::shown(), fake::shown_at_change());
+    });
+    const std::string on_new_screen = in_child([&] {
+        fake::set_input(c.typed);
+        fake::set_output(terminal(c.after), true);
+        open_console();
+        c.steps();
+        return joined(fake::shown(), c.typed.empty() ? 0 : fake::shown_at_input());
+    });
+    if (c.too_much) {
+        EXPECT_EQ(again, "");
+    } else {
+        EXPECT_EQ(again, on_new_screen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ScreenChanges, testing::ValuesIn(changes), play::name_of<Change>);

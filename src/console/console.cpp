@@ -6,14 +6,12 @@
 // bytes as its code page 932 form has (console/typed.h).
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <span>
 #include <string_view>
-#if defined(_WIN32)
-#include <algorithm>
-#endif
 
 #include "console/layout.h"
 #include "console/layout_rules.h"
@@ -50,9 +48,30 @@ std::size_t rows_since_wait = 0;
 // in one write.
 constexpr std::size_t MOST_TEXTS_AS_ONE = 2;
 char laid_out[MOST_TEXTS_AS_ONE * MOST_LAID_OUT];
+
+// What the screen has been given since input last came, write by write, for
+// a platform that asks for it again (SCREEN_CHANGED): the texts of each
+// write, the line end owed before them, and whether a wait that took a key
+// came before it. A line a player types brings a few writes; where it
+// brought more than these, shown_count goes on counting and nothing is
+// shown again.
+struct Shown {
+    const Text* texts[MOST_TEXTS_AS_ONE];
+    std::size_t count;
+    std::string_view before;
+    bool after_wait;
+};
+constexpr std::size_t MOST_SHOWN_AGAIN = 8;
+Shown shown_writes[MOST_SHOWN_AGAIN];
+std::size_t shown_count = 0;
+// Input has come since the last write: the next starts a new record.
+bool input_came = false;
 #if defined(_WIN32)
 wchar_t laid_out_wide[MOST_TEXTS_AS_ONE * MOST_LAID_OUT];
 #endif
+
+// Shows again what was shown since input last came (show_again, below).
+void show_again();
 
 // Notes the last line end in what was just typed.
 void note_line_ends(const char* bytes, std::size_t count)
@@ -72,6 +91,13 @@ std::size_t refill()
     for (;;) {
         const std::size_t kept = resume_typed(typed, pending);
         const std::size_t got = read_input(pending + kept, sizeof pending - kept);
+        if (got == SCREEN_CHANGED) {
+            // What was held of a character stays held for the read after.
+            typed.held_count = kept;
+            show_again();
+            continue;
+        }
+        input_came = true;
         if (got == 0) {
             ended = true;
             return end_typed(pending, kept);
@@ -192,10 +218,48 @@ void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std
     show_units({out, before.size() + units});
 }
 
+// Notes a write to the screen: its texts, and what was owed before them.
+void note_shown(std::span<const Text* const> texts, std::string_view before)
+{
+    if (input_came) {
+        shown_count = 0;
+        input_came = false;
+    }
+    if (shown_count < MOST_SHOWN_AGAIN) {
+        Shown& each = shown_writes[shown_count];
+        std::copy(texts.begin(), texts.end(), each.texts);
+        each.count = texts.size();
+        each.before = before;
+        each.after_wait = waited;
+    }
+    ++shown_count;
+}
+
+// Shows again, write by write, what the screen has been given since input
+// last came, laid out for it as it is now, each with the rows since its wait
+// that it had; the wait that goes on has its own rows as they were.
+void show_again()
+{
+    if (shown_count > MOST_SHOWN_AGAIN) {
+        return;
+    }
+    const Terminal terminal = look_at_terminal();
+    const std::size_t rows_of_this_wait = rows_since_wait;
+    for (std::size_t at = 0; at < shown_count; ++at) {
+        const Shown& each = shown_writes[at];
+        if (at == 0 || each.after_wait) {
+            rows_since_wait = 0;
+        }
+        show_laid_out(std::span<const Text* const>(each.texts, each.count), terminal.screen, each.before, laid_out);
+    }
+    rows_since_wait = rows_of_this_wait;
+}
+
 void write_on_screen(std::span<const Text* const> texts)
 {
     const Terminal terminal = look_at_terminal();
     const std::string_view before = owed_for_typing(terminal);
+    note_shown(texts, before);
     typed_line_end = 0;
     waited = false;
     last_row_open = !texts.back()->utf8.ends_with('\n');

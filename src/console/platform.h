@@ -66,8 +66,14 @@ Terminal look_at_terminal();
 
 // Waits until input arrives, then copies up to `size` bytes of it, in the
 // encoding open_platform named, into `buffer` and returns how many; 0 at end
-// of input or on a read error.
+// of input or on a read error; or SCREEN_CHANGED.
 std::size_t read_input(char* buffer, std::size_t size);
+
+// What read_input returns, with no input, where the screen changed size
+// while the game waited (a page's, turned or resized) and the platform has
+// taken away what it showed since input last came: the console shows those
+// texts again, laid out for the screen as it is now, and waits on.
+inline constexpr std::size_t SCREEN_CHANGED = static_cast<std::size_t>(-1);
 
 // Shows `units` of the encoding that open_platform named, in full, as one
 // write; a failure is ignored.

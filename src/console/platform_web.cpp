@@ -5,11 +5,20 @@
 // input the wasm is suspended (Asyncify) and the browser runs on; nothing
 // polls.
 //
-// The page gives the game functions on its Module object (web/page.js):
-// showText(bytes); takeInput(size), whose promise brings at most size bytes
-// of input, none at end of input; and columns() and rows(), the terminal's
-// width and height, which the texts are laid out for (none given, or 0: as
-// they are).
+// This is the one description of the page's Module API: what the page
+// (web/page.js) gives each run of the game, createVarneshika(module), whose
+// main it then runs (ccall, async):
+//   showText(bytes)  puts one write's UTF-8 bytes (a Uint8Array of its own)
+//                    on the terminal.
+//   takeInput(size)  a promise of at most `size` bytes of input (Uint8Array):
+//                    a line at a time, once Enter is pressed; none at end of
+//                    input; or null where the terminal changed size while
+//                    the game waited and the page has taken away what it
+//                    showed since it last gave input: the game then shows
+//                    those texts again, laid out for the new size, and asks
+//                    again.
+//   columns(), rows()  the terminal's width and height now, which each text
+//                    is laid out for (none given, or 0: as they are).
 #include <emscripten.h>
 
 #include <cstddef>
@@ -34,9 +43,13 @@ EM_JS(std::size_t, page_rows, (), {
     return rows ? rows() : 0;
 });
 
-// Suspends the game until the page has input for it.
+// Suspends the game until the page has input for it, or a screen to show
+// again: the page's null becomes -1, which is SCREEN_CHANGED.
 EM_ASYNC_JS(std::size_t, take_input_from_page, (char* buffer, std::size_t size), {
     const input = await Module["takeInput"](size);
+    if (input == = null) {
+        return -1;
+    }
     HEAPU8.set(input, buffer);
     return input.length;
 });
