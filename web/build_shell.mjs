@@ -7,13 +7,20 @@
 // (tools/notices.py, web/page_policy.mjs), which alone knows what the wasm
 // holds and what emscripten's script is.
 //
-//   node build_shell.mjs SOURCE_DIR XTERM_DIR TEXTS_JSON OUTPUT VERSION
+//   node build_shell.mjs SOURCE_DIR SHELL XTERM_DIR TEXTS_JSON ROWS_PROGRAM OUTPUT VERSION
+//
+// SHELL is web/shell.html with its Japanese marked where it may break
+// (web/phrases.py); ROWS_PROGRAM, run with node, prints the rows of the
+// game's tallest text at each width (web/tallest_text.cpp), which go into
+// the page as <body data-rows>.
 //
 // From the game's texts as the build wrote them (tools/build_texts.py): the
 // most columns the terminal takes, the most a line of the texts may take
 // (VARNESHIKA_COLUMNS, set in cmake/Texts.cmake), go into the page as <body
-// data-columns>, where the page's scripts read them; the title screen goes
-// into the page as its first content, shown at once. VERSION, the
+// data-columns>, where the page's scripts read them, and the menu's options
+// as <body data-options>, which a tap chooses; the title screen goes into
+// the page as its first content, shown at once, its prompt (its last line)
+// in an element of its own, #title-prompt. VERSION, the
 // project's, goes into the page's title, heading and footer.
 //
 // The terminal's module is made a script that runs when it is put into the
@@ -23,13 +30,14 @@
 // emscripten reads the shell through its preprocessor, which takes any line
 // that starts with "#" outside a <style> as a directive of its own; such a
 // line, or a "</script" inside a script, stops the build here instead.
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, xtermDir, textsJson, output, version] = process.argv.slice(2);
+const [sourceDir, shellFile, xtermDir, textsJson, rowsProgram, output, version] = process.argv.slice(2);
 if (version === undefined) {
-  console.error('usage: node build_shell.mjs SOURCE_DIR XTERM_DIR TEXTS_JSON OUTPUT VERSION');
+  console.error('usage: node build_shell.mjs SOURCE_DIR SHELL XTERM_DIR TEXTS_JSON ROWS_PROGRAM OUTPUT VERSION');
   process.exit(2);
 }
 
@@ -46,9 +54,16 @@ function html(text) {
 }
 
 const { columns, texts } = JSON.parse(read(textsJson));
-if (!Number.isInteger(columns) || columns < 1 || typeof texts.TITLE_SCREEN !== 'string') {
-  throw new Error(`${textsJson}: no columns or no TITLE_SCREEN`);
+if (!Number.isInteger(columns) || columns < 1 || typeof texts.TITLE_SCREEN !== 'string' || typeof texts.MENU_OPTIONS !== 'string') {
+  throw new Error(`${textsJson}: no columns, TITLE_SCREEN or MENU_OPTIONS`);
 }
+const rows = execFileSync(process.execPath, [rowsProgram], { encoding: 'utf8' }).trim();
+if (!/^\d+(,\d+)*$/.test(rows)) {
+  throw new Error(`${rowsProgram}: printed no rows at each width, with commas between`);
+}
+// The title screen, its last line, the prompt, in an element of its own.
+const titleLines = texts.TITLE_SCREEN.trimEnd().split('\n');
+const titleScreen = `${html(titleLines.slice(0, -1).join('\n') + '\n')}<span id="title-prompt">${html(titleLines.at(-1))}</span>`;
 
 // A script as it goes into the page: without its source map comment, which
 // would name a file the page does not have.
@@ -93,11 +108,13 @@ const parts = {
   LINE_EDITOR_JS: script(join(sourceDir, 'line_editor.js')),
   PAGE_JS: script(join(sourceDir, 'page.js')),
   COLUMNS: String(columns),
-  TITLE_SCREEN: html(texts.TITLE_SCREEN.trimEnd()),
+  ROWS: rows,
+  MENU_OPTIONS: html(texts.MENU_OPTIONS.trim()),
+  TITLE_SCREEN: titleScreen,
   VERSION: version,
 };
 
-const shell = read(join(sourceDir, 'shell.html')).replace(/@([A-Z_]+)@/g, (marker, name) => {
+const shell = read(shellFile).replace(/@([A-Z_]+)@/g, (marker, name) => {
   if (!(name in parts)) {
     throw new Error(`shell.html: no part named ${marker}`);
   }

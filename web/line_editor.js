@@ -6,7 +6,9 @@
 // the line's end. It knows no page:
 // write(text) puts text on the terminal, onRead() is told when a read gets
 // input, onLine() when the player ends a line (once for all that a paste
-// ends), and onWait(stillWaiting) when a read waits. Node loads it for its tests.
+// ends), and onWait(stillWaiting) when a read waits. A read that waits can
+// be given null instead (showAgain), and the line being typed is there to
+// be shown again (line). Node loads it for its tests.
 'use strict';
 
 function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait = () => {}, now = () => performance.now(), later = (next) => setTimeout(next) }) {
@@ -230,6 +232,23 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
     return typing;
   }
 
+  // Gives the read that waits null, the Module API's "the screen changed"
+  // (src/console/platform_web.cpp); returns whether one waited.
+  function showAgain() {
+    if (reader === null || first !== lines.length) {
+      return false;
+    }
+    const { deliver } = reader;
+    reader = null;
+    deliver(null);
+    return true;
+  }
+
+  // The line being typed, as its echo shows it.
+  function line() {
+    return typed.join('');
+  }
+
   // A new run.
   function reset() {
     typed = [];
@@ -245,7 +264,7 @@ function createLineEditor({ write, onRead = () => {}, onLine = () => {}, onWait 
     type(text, true);
   }
 
-  return { takeInput, type, input, paste, reset };
+  return { takeInput, type, input, paste, reset, showAgain, line };
 }
 
 if (typeof module === 'object') {

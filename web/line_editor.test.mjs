@@ -18,6 +18,8 @@ const pasted = (text) => ({ paste: text });
 const read = (size = 100) => ({ read: size });
 // The start of a new run.
 const RESET = { reset: true };
+// The screen changed: a read that waits is given null.
+const SHOW_AGAIN = { showAgain: true };
 
 // What the terminal shows to erase a character of one cell, and of two.
 const BACK = '\b \b';
@@ -27,9 +29,10 @@ const BACK_WIDE = '\b\b  \b\b';
 const LONG = 'x'.repeat(100);
 
 // Each case: its steps; `shown`, everything written to the terminal; `got`,
-// what each read got, in order: a string as its UTF-8 bytes, or bytes, and
-// null for a read that still waits. `waited`, where given, is how many reads
-// found no line and still wait.
+// what each read got, in order: a string as its UTF-8 bytes, or bytes,
+// 'again' for null, and null for a read that still waits. `waited`, where
+// given, is how many reads found no line and still wait; `line`, where
+// given, the line being typed at the end.
 const cases = [
   {
     name: 'a typed line is echoed and goes to the game only with its Enter',
@@ -140,6 +143,21 @@ const cases = [
     shown: '1\n23\n',
     got: ['3\n', null],
   },
+  {
+    name: 'where the screen changed, a read that waits is given null, and the line being typed stays',
+    steps: [read(), 'aあ\x7fb', SHOW_AGAIN, read()],
+    shown: `aあ${BACK_WIDE}b`,
+    got: ['again', null],
+    waited: 1,
+    line: 'ab',
+  },
+  {
+    name: 'where the screen changed with a line that no read has taken yet, nothing is given null',
+    steps: ['1\r', SHOW_AGAIN, read(), SHOW_AGAIN],
+    shown: '1\n',
+    got: ['1\n'],
+    line: '',
+  },
 ];
 
 // Runs a case's steps in a new editor: what the terminal was told to show,
@@ -160,30 +178,36 @@ async function run(steps) {
       editor.input(...step.input);
     } else if ('paste' in step) {
       editor.paste(step.paste);
+    } else if ('showAgain' in step) {
+      editor.showAgain();
     } else {
-      const got = { bytes: null };
+      const got = { settled: false, bytes: null };
       reads.push(got);
-      editor.takeInput(step.read).then((bytes) => (got.bytes = bytes));
+      editor.takeInput(step.read).then((bytes) => Object.assign(got, { settled: true, bytes }));
     }
   }
   // The reads' promises settle after the steps.
   await new Promise((resolve) => setImmediate(resolve));
   return {
     shown: written.join(''),
-    got: reads.map(({ bytes }) => (bytes === null ? null : Array.from(bytes))),
+    got: reads.map(({ settled, bytes }) => (!settled ? null : bytes === null ? 'again' : Array.from(bytes))),
+    line: editor.line(),
     waited: waiting.filter((stillWaiting) => stillWaiting()).length,
   };
 }
 
 const encoder = new TextEncoder();
-for (const { name, steps, shown, got, waited } of cases) {
+for (const { name, steps, shown, got, waited, line } of cases) {
   test(name, async () => {
     const outcome = await run(steps);
     assert.equal(outcome.shown, shown, 'what the terminal shows');
-    const bytes = got.map((each) => (typeof each === 'string' ? Array.from(encoder.encode(each)) : each));
+    const bytes = got.map((each) => (typeof each === 'string' && each !== 'again' ? Array.from(encoder.encode(each)) : each));
     assert.deepEqual(outcome.got, bytes, 'what the game reads');
     if (waited !== undefined) {
       assert.equal(outcome.waited, waited, 'the reads that wait');
+    }
+    if (line !== undefined) {
+      assert.equal(outcome.line, line, 'the line being typed');
     }
   });
 }

@@ -8,7 +8,8 @@
 // program reads; it starts the rest of the page's scripts (in <template
 // id="scripts">) once the title screen is painted and the page is parsed;
 // and where the browser has no WebAssembly, it puts a line that says so in
-// the place of the title screen's prompt, which no key could answer.
+// the place of the title screen's prompt (#title-prompt), which no key could
+// answer.
 //
 // screenGeometry() is the page's rule for the terminal's size, which
 // page.js applies again whenever the room for the terminal changes, to the
@@ -17,28 +18,31 @@
 
 // The terminal's size for the room it has (the element #screen-box): the
 // largest text up to MOST_FONT_SIZE CSS pixels that leaves LEAST_COLUMNS
-// columns beside its scrollbar, and never less than LEAST_FONT_SIZE where
-// the room's whole width holds LEAST_COLUMNS columns of that; then as many
-// columns as fit, up to the game's (<body data-columns>), and as many rows.
-// Where the room is too narrow for the scrollbar beside the rows (a phone
-// held upright), the rows take the whole width, the focus outline over
-// their edge, and the scrollbar is not shown ("snug"). Zoom makes the room narrower in CSS
-// pixels, so the text stays as large in CSS pixels, that is larger on the
-// screen, with fewer columns; only when even LEAST_COLUMNS columns would no
-// longer fit does it shrink. Sizes are whole CSS pixels.
+// columns beside its scrollbar and whose rows hold the game's tallest text
+// as the game lays it out for those columns (<body data-rows>, the rows it
+// takes at each width from one column up: web/tallest_text.cpp); where no
+// size does, the least: LEAST_FONT_SIZE, or on a zoomed window (not a
+// phone) the size that makes the text as large on the screen as at 100 %;
+// and never more than fits LEAST_COLUMNS across the room's whole width. Then as many columns as fit, up to the game's (<body
+// data-columns>), and as many rows. Where the room is too narrow for the
+// scrollbar beside the rows (a phone held upright), the rows take the whole
+// width and the scrollbar is not shown ("snug"). Sizes are whole CSS pixels.
 //
 // Cells are measured as the terminal measures them: the advance of "W" in
 // the font, and its font box's height rounded up to device pixels.
 // Returns { font, fontSize, columns, rows, cellWidth, rowHeight, width,
 // edge, snug }: width is the terminal's, its rows and the scrollbar beside
-// them; edge the room left around it for the focus outline (--focus-room).
+// them; edge the room left around it for the focus ring (--focus-room).
 function screenGeometry(room) {
   const LEAST_COLUMNS = 40;
-  const LEAST_FONT_SIZE = 16;
+  const LEAST_FONT_SIZE = 14;
   const MOST_FONT_SIZE = 24;
   // The terminal's scrollbar, as wide as the terminal draws it.
   const SCROLLBAR_WIDTH = 14;
-  const mostColumns = Number(document.body.dataset.columns);
+  const { dataset } = document.body;
+  screenGeometry.tallest ??= dataset.rows.split(',').map(Number);
+  const tallest = screenGeometry.tallest;
+  const mostColumns = Number(dataset.columns);
   const style = getComputedStyle(room);
   const font = style.fontFamily;
   const edge = parseFloat(style.getPropertyValue('--focus-room')) || 0;
@@ -53,29 +57,43 @@ function screenGeometry(room) {
   // being a hair over their round values (8.00002 px).
   const fitting = (room, size) => Math.floor(room / size + 1e-3);
   const cellPerPixel = measure(100).width / 100;
-  const besideRows = width - 2 * edge - SCROLLBAR_WIDTH;
-  let fontSize = Math.min(MOST_FONT_SIZE, fitting(besideRows, LEAST_COLUMNS * cellPerPixel));
-  if (fontSize < LEAST_FONT_SIZE) {
-    fontSize = Math.max(1, Math.min(LEAST_FONT_SIZE, fitting(width, LEAST_COLUMNS * cellPerPixel)));
-  }
-  const cell = measure(fontSize);
-  let columns = Math.min(mostColumns, fitting(besideRows, cell.width));
-  const snug = columns < LEAST_COLUMNS;
-  if (snug) {
-    columns = Math.max(1, Math.min(mostColumns, fitting(width, cell.width)));
-  }
-  const rowHeight = Math.ceil(cell.height * devicePixelRatio) / devicePixelRatio;
-  return {
-    font,
-    fontSize,
-    columns,
-    rows: Math.max(1, Math.floor((height - 2 * edge) / rowHeight)),
-    cellWidth: cell.width,
-    rowHeight,
-    width: Math.round(cell.width * columns) + (snug ? 0 : SCROLLBAR_WIDTH),
-    edge,
-    snug,
+  // The terminal at `fontSize` in a room of `across` × `down`.
+  const at = (fontSize, across, down) => {
+    const cell = measure(fontSize);
+    let columns = Math.min(mostColumns, fitting(across - 2 * edge - SCROLLBAR_WIDTH, cell.width));
+    const snug = columns < LEAST_COLUMNS;
+    if (snug) {
+      columns = Math.max(1, Math.min(mostColumns, fitting(across, cell.width)));
+    }
+    const rowHeight = Math.ceil(cell.height * devicePixelRatio) / devicePixelRatio;
+    return {
+      font,
+      fontSize,
+      columns,
+      rows: Math.max(1, Math.floor((down - 2 * edge) / rowHeight)),
+      cellWidth: cell.width,
+      rowHeight,
+      width: Math.round(cell.width * columns) + (snug ? 0 : SCROLLBAR_WIDTH),
+      edge,
+      snug,
+    };
   };
+  const holdsTallest = (terminal) => terminal.rows >= tallest[Math.min(terminal.columns, tallest.length) - 1];
+  // The largest size that holds the tallest text, down to `least`.
+  const chosen = (across, down, least) => {
+    const beside = fitting(across - 2 * edge - SCROLLBAR_WIDTH, LEAST_COLUMNS * cellPerPixel);
+    const most = beside >= least ? Math.min(MOST_FONT_SIZE, beside) : Math.max(1, Math.min(least, fitting(across, LEAST_COLUMNS * cellPerPixel)));
+    for (let size = most; size > Math.min(least, most); --size) {
+      const terminal = at(size, across, down);
+      if (holdsTallest(terminal)) {
+        return terminal;
+      }
+    }
+    return at(Math.min(least, most), across, down);
+  };
+  const zoom = matchMedia('(pointer: coarse)').matches ? 1 : devicePixelRatio;
+  const least = zoom > 1 ? Math.ceil(chosen(width * zoom, height * zoom, LEAST_FONT_SIZE).fontSize / zoom) : LEAST_FONT_SIZE;
+  return chosen(width, height, least);
 }
 
 // The page's title screen where the terminal's first row is, for
@@ -171,13 +189,11 @@ let takeTypedAhead = () => [];
       // and nothing is kept for a game that cannot run.
       takeTypedAhead();
       title.removeAttribute('aria-hidden');
-      title.classList.add('cannot-run');
       hint.hidden = true;
       keys.hidden = true;
-      const lines = title.textContent.trimEnd().split('\n');
-      lines[lines.length - 1] =
-        'このブラウザーではゲームを動かせません (WebAssembly が使えません)。WebAssembly を有効にするか、新しいブラウザーで開いてください。';
-      title.textContent = lines.join('\n');
+      const prompt = document.getElementById('title-prompt');
+      prompt.replaceChildren(document.getElementById('cannot-run-text').content.cloneNode(true));
+      prompt.classList.add('cannot-run');
       return;
     }
     // A script that is made and put into the page runs at once, in order.

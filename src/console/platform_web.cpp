@@ -47,7 +47,7 @@ EM_JS(std::size_t, page_rows, (), {
 // again: the page's null becomes -1, which is SCREEN_CHANGED.
 EM_ASYNC_JS(std::size_t, take_input_from_page, (char* buffer, std::size_t size), {
     const input = await Module["takeInput"](size);
-    if (input == = null) {
+    if (!input) {
         return -1;
     }
     HEAPU8.set(input, buffer);

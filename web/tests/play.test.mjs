@@ -55,15 +55,24 @@ test('the title screen shows on load, each Enter shows one more page, and the on
 // Notes where the page was when the first key came (window.firstKeyAt:
 // 'before the terminal', 'before the game read', or 'the game reading'),
 // and, with `paste`, pastes it at once at the first paint, where the
-// keyboard is then (the page: its scripts have not run). The game is
-// made ready half a second late, as on a slow phone, so that a key pressed
-// at the first paint comes before it reads, in every engine.
+// keyboard is then (the page: its scripts have not run). The game is made
+// ready only once that key or paste has come, as on a slow phone, so that
+// it comes before the game reads, in every engine.
 function noteFirstKey(paste) {
   const where = () =>
     document.querySelector('.xterm') === null ? 'before the terminal' : document.body.dataset.waits === '0' ? 'before the game read' : 'the game reading';
+  let keyCame;
+  const key = new Promise((resolve) => (keyCame = resolve));
   const instantiate = WebAssembly.instantiate;
-  WebAssembly.instantiate = (...args) => new Promise((later) => setTimeout(later, 500)).then(() => instantiate.apply(WebAssembly, args));
-  addEventListener('keydown', () => (window.firstKeyAt ??= where()), { capture: true });
+  WebAssembly.instantiate = (...args) => key.then(() => instantiate.apply(WebAssembly, args));
+  addEventListener(
+    'keydown',
+    () => {
+      window.firstKeyAt ??= where();
+      keyCame();
+    },
+    { capture: true },
+  );
   requestAnimationFrame(() => {
     window.firstPaint = true;
     if (paste !== undefined) {
@@ -73,6 +82,7 @@ function noteFirstKey(paste) {
       const event = new ClipboardEvent('paste', { bubbles: true, cancelable: true });
       Object.defineProperty(event, 'clipboardData', { value: clipboardData });
       document.activeElement.dispatchEvent(event);
+      keyCame();
     }
   });
 }
@@ -242,10 +252,12 @@ const typingCases = [
       await page.press('Control+C');
       await page.waitFor(() => window.copied.length > 0, null, 5000);
       assert.deepEqual(await page.evaluate(() => window.copied), [TITLE_SCREEN.split('\n')[0]]);
-      // A click takes the selection away; Ctrl-C then copies nothing and
-      // types nothing: the Enter after it turns the page as ever.
+      // A click takes the selection away (and turns no page); Ctrl-C then
+      // copies nothing and types nothing: the Enter after it turns the page
+      // as ever.
       const { x, y } = await harness.centreOf(page, '.xterm-screen');
       await page.click(x, y);
+      assert.equal(await page.evaluate(() => window.copied.length), 1);
       await page.press('Control+C');
       await harness.enterLine(page);
       assert.ok((await page.evaluate(() => window.copied)).slice(1).every((text) => text === ''));

@@ -121,17 +121,14 @@ test('a touch drag on the terminal scrolls its history, and back', harness.skipU
       return document.querySelector('.xterm-screen').getBoundingClientRect().height / rows.length;
     });
     const { x, y } = await harness.centreOf(page, '#terminal');
-    const dragged = async (rows) => {
-      await harness.untilRowsChange(page, () => page.touchDrag(x, y - (rows * rowHeight) / 2, y + (rows * rowHeight) / 2, 8));
-      await harness.steadyRows(page);
-      return harness.screenText(page);
-    };
+    const drag = (rows) => page.touchDrag(x, y - (rows * rowHeight) / 2, y + (rows * rowHeight) / 2, 8);
     // A finger moving down brings back earlier rows, a row for each row's
-    // height it moved, as a page under the finger would.
-    const earlier = (await dragged(5)).split('\n');
-    // (Past its first five rows, what it shows is the bottom's start, but
-    // for the empty rows that the comparison leaves out at its end.)
-    assert.deepEqual(earlier.slice(5, 10), bottom.split('\n').slice(0, Math.min(5, earlier.length - 5)), 'five rows back');
-    assert.equal(await dragged(-5), bottom);
+    // height it moved, as a page under the finger would: past its first
+    // five rows, what it shows is the bottom's start.
+    await drag(5);
+    const earlier = (await harness.untilRowsAre(page, 5, bottom.split('\n').slice(0, 5))).split('\n');
+    assert.ok(earlier.length > 5, 'five rows back');
+    await drag(-5);
+    assert.equal(await harness.untilRowsAre(page, 0, bottom.split('\n')), bottom);
     assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'), 'a drag does not move the focus');
   }));

@@ -1,6 +1,7 @@
 // Reading the terminal on the page: its rows as painted, the text a
 // terminal of the game's columns shows, waiting for the rows to change, to
-// show a text or to keep their size, and where things are on the page.
+// show a text, or for the terminal to be fitted, and where things are on
+// the page.
 import { gameTexts } from './texts.mjs';
 
 // What the terminal shows, row by row as painted, with the blanks at the end
@@ -64,6 +65,20 @@ export async function untilRowsChange(page, act) {
   await page.waitFor((shownBefore) => document.querySelector('.xterm-rows').textContent !== shownBefore, before, 5000);
 }
 
+// Waits up to 5 s until the rows painted, from the row `from` on, are the
+// `rows` given (as screenText reads them); returns the screen then.
+export async function untilRowsAre(page, from, rows) {
+  await page.waitFor(
+    ([first, wanted]) => {
+      const painted = Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replaceAll('\u00a0', ' ').trimEnd());
+      return wanted.every((row, index) => painted[first + index] === row);
+    },
+    [from, rows],
+    5000,
+  );
+  return screenText(page);
+}
+
 // Waits up to 5 s for the screen to show `text` (as a terminal shows it),
 // and returns what it shows then.
 export async function screenOf(page, text) {
@@ -81,48 +96,18 @@ export async function screenOf(page, text) {
   return screenText(page);
 }
 
-// Waits until the terminal's rows have stayed the same for eight frames
-// running: after a scroll, xterm paints the rows over the frames that follow.
-export function steadyRows(page) {
-  return page.evaluate(
-    () =>
-      new Promise((steady) => {
-        const rows = () => document.querySelector('.xterm-rows').textContent;
-        let last = rows();
-        let frames = 0;
-        const frame = () => {
-          const now = rows();
-          frames = now === last ? frames + 1 : 0;
-          last = now;
-          if (frames >= 8) {
-            steady();
-          } else {
-            requestAnimationFrame(frame);
-          }
-        };
-        requestAnimationFrame(frame);
-      }),
+// Waits until the terminal is fitted to its room as it is now, with what it
+// shows laid out for it and painted: as the page says (<body data-fitted>,
+// the room's size it was fitted to).
+export async function fitted(page) {
+  await page.waitFor(
+    () => {
+      const { width, height } = document.getElementById('screen-box').getBoundingClientRect();
+      return document.body.dataset.fitted === `${width}×${height}`;
+    },
+    null,
+    5000,
   );
-}
-
-// Waits until the terminal has found its size for the window: its rows the
-// same size for eight frames running (a step of the page's fitting takes up
-// to three: the font's measure, the observer, the step's own frame).
-export function fitted(page) {
-  return page.evaluate(async () => {
-    await document.fonts.ready;
-    const size = () => {
-      const { width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
-      return `${width}×${height}`;
-    };
-    let last = size();
-    for (let same = 0; same < 8; ) {
-      await new Promise((frame) => requestAnimationFrame(frame));
-      const now = size();
-      same = now === last ? same + 1 : 0;
-      last = now;
-    }
-  });
 }
 
 // The middle of the first element that `selector` names, in CSS pixels of

@@ -4,12 +4,20 @@
 // page by a script that runs before the page's own (openGame's init) and
 // wraps the game's Module functions. Played a line at a time at the waits,
 // it is what a terminal shows, each line of it one row where nothing
-// wrapped: the game lays its texts out for the terminal's width.
+// wrapped: the game lays its texts out for the terminal's width. Where the
+// page asks the game to show its texts since the last line again (a read
+// given null: the terminal changed size), they take the place of what they
+// were; window.showings counts these.
 export function recordTranscript() {
   window.transcript = [];
   window.reads = 0;
+  window.showings = 0;
   const shown = new TextDecoder();
   const read = new TextDecoder();
+  // Where the texts since the last line begin, and whether the next text
+  // takes their place.
+  let sinceRead = 0;
+  let takeAway = false;
   let createGame;
   Object.defineProperty(window, 'createVarneshika', {
     configurable: true,
@@ -20,13 +28,24 @@ export function recordTranscript() {
         createGame({
           ...module,
           showText: (bytes) => {
+            if (takeAway) {
+              takeAway = false;
+              window.transcript.length = sinceRead;
+            }
             window.transcript.push(shown.decode(bytes, { stream: true }));
             return module.showText(bytes);
           },
           takeInput: async (size) => {
             const bytes = await module.takeInput(size);
+            if (bytes === null) {
+              window.showings += 1;
+              takeAway = true;
+              return bytes;
+            }
+            takeAway = false;
             window.reads += 1;
             window.transcript.push(read.decode(bytes, { stream: true }));
+            sinceRead = window.transcript.length;
             return bytes;
           },
         })),
