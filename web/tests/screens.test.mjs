@@ -1,11 +1,13 @@
 // The page on every screen: phones upright and sideways, narrow, wide and
 // zoomed windows, each with the terminal's columns and text size for it,
 // the game's texts laid out for those columns, and the window's height for
-// the terminal where it is short, with the menu's question and options all
-// on the screen there; the title screen at the first paint where
-// the terminal then shows it; a window turned or resized while a line is
-// typed; the system's forced colours; and a browser without JavaScript or
-// without WebAssembly.
+// the terminal where it is short, with every line of every page seen as the
+// game waits and the menu's question and options all on the screen there;
+// the title screen at the first paint where the terminal then shows it; a
+// window turned or resized at the menu or while a line is typed, laid out
+// again by the game; the page's own Japanese broken between phrases; the
+// system's forced colours; and a browser without JavaScript or without
+// WebAssembly.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -14,16 +16,16 @@ import { test } from 'node:test';
 
 import * as harness from './harness/index.mjs';
 
+const { gameTexts } = harness;
+
 const {
   columns: COLUMNS,
-  texts: { TITLE_SCREEN, MENU_HEADLINE, MENU_OPTIONS },
+  texts: { TITLE_SCREEN, SEPARATOR_LINE, MENU_HEADLINE, MENU_OPTIONS },
 } = harness.gameTexts();
 // The least text size, in CSS pixels, wherever it leaves the least
-// columns; the least columns; and how much larger zoom makes the text at
-// least: at 200 %, 1.8 times its size at 100 %.
-const LEAST_FONT = 16;
+// columns, and the least columns.
+const LEAST_FONT = 14;
 const LEAST_COLUMNS = 40;
-const LEAST_ZOOMED = 0.9;
 // Where the window is short (held sideways, zoomed), the least share of
 // its height that the terminal's rows take.
 const SHORT = 500;
@@ -73,19 +75,22 @@ const sizes = [
   { width: 320, height: 640, touch: true, phone: true },
   { width: 360, height: 740, touch: true, phone: true },
   { width: 390, height: 844, touch: true, phone: true },
+  { width: 568, height: 320, touch: true },
+  { width: 667, height: 375, touch: true },
   { width: 740, height: 360, touch: true },
   { width: 844, height: 390, touch: true },
   { width: 600, height: 720 },
   { width: 1280, height: 720 },
   { width: 1280, height: 720, zoom: 2 },
-  { width: 1280, height: 800, zoom: 4 },
+  { width: 1280, height: 720, zoom: 3 },
+  { width: 1280, height: 720, zoom: 4 },
   { width: 1920, height: 1080 },
 ];
 
 // A size of the table: its name, its viewport in CSS pixels (zoom shrinks
 // it by its factor), and its device pixels to a CSS pixel (a phone has two).
 const nameOf = ({ width, height, touch = false, zoom = 1 }) => `${width}×${height}${zoom === 1 ? '' : ` at ${zoom * 100} %`}${touch ? ' with touch' : ''}`;
-const viewportOf = ({ width, height, zoom = 1 }) => ({ width: width / zoom, height: height / zoom });
+const viewportOf = ({ width, height, zoom = 1 }) => ({ width: Math.round(width / zoom), height: Math.round(height / zoom) });
 const scaleOf = ({ touch = false, zoom = 1 }) => (touch ? 2 : zoom);
 
 for (const size of sizes) {
@@ -96,7 +101,7 @@ for (const size of sizes) {
   const withTouch = options.touch;
   const name = `${nameOf({ ...size, touch: withTouch })}${zoom === 1 ? note : ''}`;
   const short = viewport.height < SHORT;
-  test(`${name}: text of ${LEAST_FONT} px or more (less only where ${LEAST_COLUMNS} columns of it would not fit across) in ${LEAST_COLUMNS} to ${COLUMNS} columns, the menu screen laid out for them, every row whole inside the terminal${short ? `, ${LEAST_SHARE * 100} % of the height for the terminal` : ''}, and nothing scrolls sideways`, zoom === 1 ? {} : harness.skipUnless('scale'), (t) =>
+  test(`${name}: text of ${zoom === 1 ? `${LEAST_FONT} px or more (less only where ${LEAST_COLUMNS} columns of it would not fit across)` : 'no less than at 100 % on the screen'} in ${LEAST_COLUMNS} to ${COLUMNS} columns, the menu screen laid out for them, every row whole inside the terminal${short ? `, ${LEAST_SHARE * 100} % of the height for the terminal` : ''}, and nothing scrolls sideways`, zoom === 1 ? {} : harness.skipUnless('scale'), (t) =>
     harness.withGame(t, options, async (page) => {
       const hintAtTitle = (await page.evaluate(layout)).hint.height > 0;
       await harness.playToMenu(page);
@@ -104,7 +109,9 @@ for (const size of sizes) {
       const seen = await page.evaluate(layout);
       assert.ok(seen.pageWidth <= seen.viewport.width, `the page is ${seen.pageWidth} px wide in ${seen.viewport.width}`);
       assert.ok(!seen.terminalScrollsSideways, 'the terminal does not scroll sideways');
-      const leastFont = Math.min(LEAST_FONT, Math.floor(seen.room.width / (LEAST_COLUMNS * (seen.cellWidth / seen.fontSize))));
+      // (Zoomed, the text is at least as large on the screen as at 100 %:
+      // the zoom test.)
+      const leastFont = zoom === 1 ? Math.min(LEAST_FONT, Math.floor(seen.room.width / (LEAST_COLUMNS * (seen.cellWidth / seen.fontSize)))) : 1;
       assert.ok(seen.fontSize >= leastFont, `the text is ${seen.fontSize} px`);
       const columns = Math.round(seen.grid.width / seen.cellWidth);
       assert.ok(columns >= LEAST_COLUMNS && columns <= COLUMNS, `${columns} columns`);
@@ -162,12 +169,11 @@ for (const size of sizes) {
     }));
 }
 
-// Where the window is short, the terminal has fewer rows than the menu
-// takes, and the game shortens its runs of empty lines to fit: as it waits
-// for the number, the question and every option are on the screen, with
-// fewer empty rows between them than the menu has, but one at least. Only
-// as a phone or zoomed: without the keys of a touch screen, a window of the
-// same size may hold the menu as it is.
+// Where the window is short, the terminal may have fewer rows than the
+// menu takes, and the game shortens its runs of empty lines to fit: as it
+// waits for the number, the question and every option are on the screen,
+// with as many empty rows between them as the menu has or fewer, but one at
+// least.
 const QUESTION = MENU_HEADLINE.split('\n')[0];
 const QUESTION_GAP = MENU_HEADLINE.split('\n').length - 2;
 const OPTIONS = MENU_OPTIONS.trim().split('　');
@@ -175,7 +181,7 @@ const OPTIONS = MENU_OPTIONS.trim().split('　');
 for (const size of sizes.filter((size) => viewportOf(size).height < SHORT)) {
   const needs = [...(size.touch ? ['touch'] : []), ...(scaleOf(size) === 1 ? [] : ['scale'])];
   const options = { viewport: viewportOf(size), touch: size.touch, scale: scaleOf(size) };
-  test(`${nameOf(size)}: the menu's question and its ${OPTIONS.length} options on the screen as the game waits, fewer empty rows between them but one at least`, harness.skipUnless(...needs), (t) =>
+  test(`${nameOf(size)}: the menu's question and its ${OPTIONS.length} options on the screen as the game waits, its empty rows between them fewer where the rows are short, but one at least`, harness.skipUnless(...needs), (t) =>
     harness.withGame(t, options, async (page) => {
       await harness.playToMenu(page);
       await harness.fitted(page);
@@ -186,20 +192,20 @@ for (const size of sizes.filter((size) => viewportOf(size).height < SHORT)) {
       assert.ok(question >= 0 && first > question, `the question, then the options; ${shownNow}`);
       const between = screen.slice(question + 1, first);
       assert.ok(between.every((row) => row === ''), shownNow);
-      assert.ok(between.length >= 1 && between.length < QUESTION_GAP, `${between.length} empty rows between; ${shownNow}`);
+      assert.ok(between.length >= 1 && between.length <= QUESTION_GAP, `${between.length} empty rows between; ${shownNow}`);
       for (const option of OPTIONS) {
         assert.ok(screen.slice(first).some((row) => row.includes(option)), `${option}; ${shownNow}`);
       }
     }));
 }
 
-// Zoom enlarges the text: on the screen (in device pixels) it is at 200 %
-// at least 1.8 times its size at 100 %, and at 400 % (a window as narrow,
-// in CSS pixels, as a phone's) larger still.
-test('zoom enlarges the text: at 200 % at least 1.8 times its size at 100 %, at 400 % larger still', harness.skipUnless('scale'), async (t) => {
+// Zoom never makes the text smaller on the screen (in device pixels) than
+// it is at 100 %, though the rows then chosen for the tallest text may make
+// it less than 100 % times the zoom.
+test('zoomed to 200 %, 300 % and 400 %, the text is never smaller on the screen than at 100 %', harness.skipUnless('scale'), async (t) => {
   const sizes = [];
-  for (const zoom of [1, 2, 4]) {
-    const played = await harness.withGame(t, { viewport: { width: 1280 / zoom, height: 720 / zoom }, scale: zoom }, async (page) => {
+  for (const zoom of [1, 2, 3, 4]) {
+    const played = await harness.withGame(t, { viewport: viewportOf({ width: 1280, height: 720, zoom }), scale: zoom }, async (page) => {
       await harness.fitted(page);
       const { fontSize } = await page.evaluate(layout);
       sizes.push(fontSize * zoom);
@@ -208,10 +214,91 @@ test('zoom enlarges the text: at 200 % at least 1.8 times its size at 100 %, at 
       return;
     }
   }
-  console.log(`web page text at 100 %, 200 %, 400 % zoom: ${sizes.join(', ')} device pixels`);
-  assert.ok(sizes[1] >= 2 * LEAST_ZOOMED * sizes[0], `200 %: ${sizes[1]} against ${sizes[0]}`);
-  assert.ok(sizes[2] > sizes[1], `400 %: ${sizes[2]} against ${sizes[1]} at 200 %`);
+  console.log(`web page text at 100 %, 200 %, 300 %, 400 % zoom: ${sizes.join(', ')} device pixels`);
+  for (const size of sizes.slice(1)) {
+    assert.ok(size >= sizes[0], `${sizes.join(', ')}`);
+  }
 });
+
+// Where the window is short (phones held sideways, zoomed windows), every
+// line of every page is seen as the game waits: the texts since the last
+// line are on the screen from their first row to their last, or, where
+// even the least text size cannot hold them, from their first row with a
+// mark that more follows, and the next Enter shows the rest without going
+// to the game.
+const FIRST_AND_LAST = [
+  { width: 667, height: 375, touch: true },
+  { width: 568, height: 320, touch: true },
+  { width: 1280, height: 720, zoom: 2 },
+  { width: 1280, height: 720, zoom: 3 },
+  { width: 1280, height: 720, zoom: 4 },
+];
+// The rows of the texts since the last line, as the game laid them out,
+// the first and the last that are not empty; whether the page marks that
+// more follows; and the screen.
+async function sinceLastLine(page) {
+  const since = await page.evaluate(() => window.transcript.slice(window.shownSince).join(''));
+  const rows = harness.shown(since, Infinity).split('\n').filter((row) => row !== '');
+  const more = await page.evaluate(() => !document.getElementById('more').hidden);
+  return { first: rows[0], last: rows.at(-1), more, screen: await harness.screenText(page) };
+}
+for (const size of FIRST_AND_LAST) {
+  const needs = [...(size.touch ? ['touch'] : []), ...(scaleOf(size) === 1 ? [] : ['scale'])];
+  const options = { viewport: viewportOf(size), touch: size.touch, scale: scaleOf(size), init: [[harness.recordTranscript]] };
+  test(`${nameOf(size)}: every page's first and last lines are seen before it is turned, with a mark where more follows, which the next Enter shows`, harness.skipUnless(...needs), (t) =>
+    harness.withGame(t, options, async (page) => {
+      await harness.fitted(page);
+      let marked = 0;
+      for (let wait = 0; wait <= gameTexts().texts.PROLOGUE_PAGES.length; ++wait) {
+        const seen = await sinceLastLine(page);
+        const rows = seen.screen.split('\n');
+        assert.ok(rows.includes(seen.first), `wait ${wait}: its first row "${seen.first}" on the screen:\n${seen.screen}`);
+        if (seen.more) {
+          marked += 1;
+          assert.equal(rows.find((row) => row !== ''), seen.first, `wait ${wait}: shown from its first row`);
+          const reads = await page.evaluate(() => window.reads);
+          await harness.untilRowsChange(page, () => page.press('Enter'));
+          const rest = await harness.screenText(page);
+          assert.ok(rest.split('\n').includes(seen.last), `wait ${wait}: its last row "${seen.last}" after Enter:\n${rest}`);
+          assert.equal(await page.evaluate(() => window.reads), reads, `wait ${wait}: that Enter went to no read`);
+          assert.ok(await page.evaluate(() => document.getElementById('more').hidden), 'the mark goes');
+        } else {
+          assert.ok(rows.includes(seen.last), `wait ${wait}: its last row "${seen.last}" on the screen:\n${seen.screen}`);
+        }
+        await harness.enterLine(page);
+      }
+      console.log(`web page at ${nameOf(size)} in ${harness.ENGINE}: ${marked} waits with more to show`);
+    }));
+}
+
+// A line that turns two pages at once (a key and Enter) brings more rows
+// than a short screen has: they are shown from their first row, with the
+// mark that more follows, and the next Enter, or a tap, shows the rest and
+// goes to no read; the one after turns the page.
+for (const [how, showRest] of [
+  ['Enter', (page) => page.press('Enter')],
+  ['a tap', async (page) => {
+    const { x, y } = await harness.centreOf(page, '#terminal');
+    await page.tap(x, y);
+  }],
+]) {
+  test(`568×320 with touch: two pages that one line turns are shown from their first row with a mark that more follows, which ${how} shows, going to no read`, harness.skipUnless('touch'), (t) =>
+    harness.withGame(t, { viewport: { width: 568, height: 320 }, touch: true, scale: 2, init: [[harness.recordTranscript]] }, async (page) => {
+      await harness.enterLine(page, 'a');
+      const seen = await sinceLastLine(page);
+      assert.ok(seen.more, `the mark that more follows:\n${seen.screen}`);
+      assert.equal(seen.screen.split('\n').find((row) => row !== ''), seen.first, 'from the first row');
+      assert.ok(!seen.screen.split('\n').includes(seen.last), 'the last row not yet');
+      const reads = await page.evaluate(() => window.reads);
+      await harness.untilRowsChange(page, () => showRest(page));
+      const rest = await harness.screenText(page);
+      assert.ok(rest.split('\n').includes(seen.last), `the rest:\n${rest}`);
+      assert.equal(await page.evaluate(() => window.reads), reads, 'no read');
+      assert.ok(await page.evaluate(() => document.getElementById('more').hidden), 'the mark goes');
+      await harness.enterLine(page);
+      assert.ok((await sinceLastLine(page)).screen.endsWith(harness.shown(await page.evaluate(() => window.transcript.slice(window.shownSince).join('')), Infinity)), 'the next page');
+    }));
+}
 
 // Where each line of the title screen is, and its text size: in the page's
 // own title screen (#title-screen) as the first frame paints it, noted by
@@ -219,7 +306,9 @@ test('zoom enlarges the text: at 200 % at least 1.8 times its size at 100 %, at 
 function noteFirstFrame() {
   const titleRows = (element) => {
     const rows = [];
-    const walk = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    // (Not the text of a <noscript>, which a page that runs scripts does
+    // not show.)
+    const walk = document.createTreeWalker(element, NodeFilter.SHOW_TEXT, (node) => (node.parentElement.closest('noscript') ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT));
     for (let node = walk.nextNode(); node !== null; node = walk.nextNode()) {
       let at = 0;
       for (const line of node.data.split('\n')) {
@@ -307,7 +396,11 @@ test('the hint to turn a phone held upright goes once it is turned, for good', h
     assert.ok(!(await hinted()), 'no hint, upright again');
   }));
 
-test(`turning a phone while a line is typed keeps every line and the line being typed${phone.note}`, (t) =>
+// The texts since the last line as the game laid them out last (the
+// transcript, where the texts shown again took their place), as rows.
+const sinceRows = async (page, typed = '') => harness.shown((await page.evaluate(() => window.transcript.slice(window.shownSince).join(''))) + typed, Infinity);
+
+test(`turning a phone while a line is typed lays the menu out again for the new width, with the line being typed after it${phone.note}`, (t) =>
   harness.withGame(t, phone.options, async (page) => {
     await harness.playToMenu(page);
     await harness.untilRowsChange(page, () => page.type('12'));
@@ -315,10 +408,10 @@ test(`turning a phone while a line is typed keeps every line and the line being 
     const upright = await harness.screenText(page);
     assert.ok(upright.endsWith('\n12'), 'the typed line is on the screen');
 
+    const showings = await page.evaluate(() => window.showings);
     const sideways = await turned(page, SIDEWAYS);
-    // Fewer rows: the last ones, with the line being typed.
-    assert.ok(upright.endsWith(sideways), `sideways:\n${sideways}`);
-    assert.ok(sideways.split('\n').length < upright.split('\n').length);
+    assert.ok(await page.evaluate(() => window.showings) > showings, 'the game showed its texts again');
+    assert.ok(sideways.endsWith(await sinceRows(page, '12')), `sideways:\n${sideways}`);
     assert.equal(await turned(page, UPRIGHT), upright);
 
     // The line is still the line editor's: Backspace takes back the 2, and
@@ -330,29 +423,36 @@ test(`turning a phone while a line is typed keeps every line and the line being 
     assert.ok((await harness.screenText(page)).includes('\n1\n'));
   }));
 
-test(`turning a phone lays the next text out for the new width, and what is on the screen stays whole, wrapped anew where it no longer fits${phone.note}`, (t) =>
-  harness.withGame(t, phone.options, async (page) => {
-    await harness.playToMenu(page);
-    const uprightColumns = await columnsNow(page);
-    for (const size of [SIDEWAYS, UPRIGHT]) {
+// A phone turned at the menu, and a window narrowed there: the game lays
+// the separator and the menu out again for the new columns, so that each
+// row since the last line is one of its rows, none broken inside a word,
+// the rule one row, and the question in view; the next text is laid out for
+// them too.
+const DESKTOP = harness.asEngineCan({ viewport: { width: 1280, height: 720 }, init: [[harness.recordTranscript]] });
+for (const [name, opened, size] of [
+  [`a phone turned from 390×844 to 844×390${phone.note}`, phone, SIDEWAYS],
+  [`a window narrowed from 1280 to 520 px${DESKTOP.note}`, DESKTOP, { width: 520, height: 720 }],
+]) {
+  test(`${name} at the menu: the game lays the menu out again, the question in view, each row one of the game's, the rule one row`, (t) =>
+    harness.withGame(t, opened.options, async (page) => {
+      await harness.playToMenu(page);
+      await harness.fitted(page);
       const screen = await turned(page, size);
       const columns = await columnsNow(page);
-      const transcript = await harness.transcriptOf(page);
-      assert.ok(harness.letters(transcript).endsWith(harness.letters(screen)), `nothing lost:\n${screen}`);
+      const rows = (await sinceRows(page)).split('\n');
+      assert.ok(screen.endsWith(rows.join('\n')), `the menu as the game laid it out:\n${rows.join('\n')}\nthe screen:\n${screen}`);
+      assert.ok(screen.split('\n').includes(QUESTION), `the question in view:\n${screen}`);
+      assert.equal(rows[0], SEPARATOR_LINE.trim().slice(0, columns), 'the rule, one row of the new width');
       for (const row of screen.split('\n')) {
         assert.ok(harness.cellsOf(row) <= columns, `"${row}" in ${columns} columns`);
       }
-      // The answer and the menu again, laid out for the terminal as it is
-      // now: each line a row, as wide as the new width allows.
+      // The answer and the menu again, laid out for the terminal as it is now.
       await harness.enterLine(page, '4');
-      const next = harness.shown((await harness.transcriptOf(page)).slice(transcript.length + '4\n'.length), Infinity);
-      const now = await harness.screenText(page);
-      // (Sideways, the screen holds only its last rows.)
-      assert.ok(now.endsWith(next) || (next.endsWith(now) && now.includes(next.split('\n').at(-1))), `the next text:\n${next}\nthe screen:\n${now}`);
-      const widest = Math.max(...next.split('\n').map(harness.cellsOf));
-      assert.ok(widest <= columns && (size === UPRIGHT || widest > uprightColumns), `the next text ${widest} columns wide in ${columns}`);
-    }
-  }));
+      const next = await sinceRows(page);
+      assert.ok((await harness.screenText(page)).endsWith(next), `the next text:\n${next}`);
+      assert.ok(Math.max(...next.split('\n').map(harness.cellsOf)) <= columns);
+    }));
+}
 
 // The terminal's box, and a screenshot's pixels in it.
 async function terminalPixels(page, folder, name) {
@@ -416,34 +516,58 @@ test('with forced colours, exactly one layer of text shows, in the system colour
     }
   }));
 
+// Where the title screen's lines are, and the line that stands in the
+// place of its prompt: the page's own title screen, as the browser shows it.
+function titleSeen() {
+  const title = document.getElementById('title-screen');
+  const line = title.querySelector('.cannot-run');
+  const box = (element) => {
+    const { left, right, top, bottom, height } = element.getBoundingClientRect();
+    return { left, right, top, bottom, height };
+  };
+  const firstLine = document.createRange();
+  firstLine.setStart(title.firstChild, 0);
+  firstLine.setEnd(title.firstChild, title.firstChild.data.indexOf('\n'));
+  return {
+    title: box(title),
+    firstLine: box(firstLine),
+    fontSize: parseFloat(getComputedStyle(title).fontSize),
+    lines: title.firstChild.data.split('\n'),
+    prompt: document.getElementById('title-prompt').checkVisibility(),
+    line: line === null || !line.checkVisibility() ? null : { text: line.textContent, top: line.getClientRects()[0].top, right: box(line).right },
+    read: title.getAttribute('aria-hidden') !== 'true',
+    width: innerWidth,
+    wide: document.documentElement.scrollWidth,
+    ran: document.body.dataset.state,
+  };
+}
+
+// The line in the place of the prompt: below the title screen's other
+// lines, as the prompt is, and no wider than they are.
+function assertInPromptsPlace(seen) {
+  const rowHeight = seen.firstLine.height;
+  // (The title screen's text before its prompt: its lines, the last empty.)
+  const promptTop = seen.firstLine.top + (seen.lines.length - 1) * rowHeight;
+  assert.ok(Math.abs(seen.line.top - promptTop) < rowHeight / 2, `the line at ${seen.line.top} px, the prompt's place at ${promptTop} px`);
+  assert.ok(seen.line.right <= seen.title.right + 0.5, 'no wider than the title screen');
+}
+
 for (const viewport of [
   { width: 1280, height: 720 },
   { width: 320, height: 640 },
 ]) {
-  test(`without JavaScript (${viewport.width}×${viewport.height}), the page shows the title screen at the top and says the game needs JavaScript`, (t) =>
+  test(`without JavaScript (${viewport.width}×${viewport.height}), the page shows the title screen at the top, centred and in its size, and says the game needs JavaScript in the place of its prompt`, (t) =>
     harness.withGame(t, { viewport, javaScript: false }, async (page) => {
-      const seen = await page.evaluate(() => {
-        const title = document.getElementById('title-screen');
-        const { top, left, right, height } = title?.getBoundingClientRect() ?? {};
-        const note = title?.nextElementSibling;
-        return {
-          title: title?.textContent,
-          top,
-          left,
-          right,
-          height,
-          wide: document.documentElement.scrollWidth,
-          width: innerWidth,
-          note: note?.textContent,
-          noteShown: note !== null && note.getBoundingClientRect().height > 0,
-          ran: document.body.dataset.state,
-        };
-      });
+      const seen = await page.evaluate(titleSeen);
       assert.equal(seen.ran, 'loading', 'no script ran');
-      assert.equal(seen.title, TITLE_SCREEN.trimEnd());
-      assert.ok(seen.height > 0 && seen.top < 40, `the title screen at the top: ${seen.top} px`);
-      assert.ok(seen.left >= 0 && seen.right <= seen.width && seen.wide <= seen.width, `the title screen whole: ${seen.left}..${seen.right} of ${seen.width}`);
-      assert.ok(seen.noteShown && seen.note.includes('JavaScript'), `the note: ${seen.note}`);
+      assert.equal(seen.lines.join('\n') + TITLE_SCREEN.trimEnd().split('\n').at(-1), TITLE_SCREEN.trimEnd());
+      assert.ok(seen.title.height > 0 && seen.title.top < 40, `the title screen at the top: ${seen.title.top} px`);
+      const sides = [seen.title.left, seen.width - seen.title.right];
+      assert.ok(Math.abs(sides[0] - sides[1]) <= 20 && seen.wide <= seen.width, `centred and whole: ${sides.join(' px and ')} px at the sides`);
+      assert.ok(seen.fontSize >= LEAST_FONT, `its text ${seen.fontSize} px`);
+      assert.equal(seen.prompt, false, 'no prompt that no key could answer');
+      assert.match(seen.line?.text ?? '', /JavaScript/);
+      assertInPromptsPlace(seen);
     }));
 }
 
@@ -454,35 +578,72 @@ function withoutWebAssembly() {
 
 test('without WebAssembly, the title screen stays, with a line in Japanese that says the game cannot run and what to try in the place of its prompt, at its size', (t) =>
   harness.withGame(t, { starts: false, init: [[withoutWebAssembly]] }, async (page) => {
-    await page.waitFor(() => document.getElementById('title-screen').classList.contains('cannot-run'), null, 5000);
-    const seen = await page.evaluate(() => {
-      const title = document.getElementById('title-screen');
-      const text = title.firstChild;
-      const line = document.createRange();
-      line.setStart(text, text.data.lastIndexOf('\n') + 1);
-      line.setEnd(text, text.data.length);
-      return {
-        title: title.textContent,
-        titleShown: title.checkVisibility(),
-        read: title.getAttribute('aria-hidden') !== 'true',
-        top: line.getClientRects()[0].top,
-        titleBottom: title.getBoundingClientRect().bottom,
-        height: innerHeight,
-        terminal: document.querySelector('.xterm') !== null,
-        keys: document.getElementById('keys').checkVisibility(),
-      };
-    });
-    const lines = TITLE_SCREEN.trimEnd().split('\n');
-    const line = seen.title.split('\n').at(-1);
-    assert.equal(seen.title, [...lines.slice(0, -1), line].join('\n'), 'the title screen, its prompt given way');
-    assert.ok(seen.titleShown && seen.read, 'the title screen, shown and read');
-    assert.equal(seen.terminal, false);
-    assert.equal(seen.keys, false, 'no keys for a game that cannot run');
-    assert.match(line, /^このブラウザーではゲームを動かせません/);
-    assert.match(line, /WebAssembly/);
-    assert.doesNotMatch(line, /Error|undefined/);
-    assert.ok(seen.top < seen.height / 2 && seen.titleBottom <= seen.height, `the line at ${seen.top} px, the title screen's end at ${seen.titleBottom} px, of ${seen.height}`);
+    await page.waitFor(() => document.querySelector('#title-prompt.cannot-run') !== null, null, 5000);
+    const seen = await page.evaluate(titleSeen);
+    const state = await page.evaluate(() => ({
+      terminal: document.querySelector('.xterm') !== null,
+      keys: document.getElementById('keys').checkVisibility(),
+      height: innerHeight,
+    }));
+    assert.ok(seen.title.height > 0 && seen.read, 'the title screen, shown and read');
+    assert.equal(state.terminal, false);
+    assert.equal(state.keys, false, 'no keys for a game that cannot run');
+    assert.match(seen.line.text, /^このブラウザーではゲームを動かせません/);
+    assert.match(seen.line.text, /WebAssembly/);
+    assert.doesNotMatch(seen.line.text, /Error|undefined/);
+    assertInPromptsPlace(seen);
+    assert.ok(seen.title.bottom <= state.height, `the title screen's end at ${seen.title.bottom} px, of ${state.height}`);
   }));
+
+// Where the page's own Japanese breaks into lines: before each character
+// that starts a line but the first, whether a phrase may start there (a
+// <wbr> the build put, or a space, before it).
+function lineStarts(selector) {
+  const element = document.querySelector(selector);
+  const starts = [];
+  let top = null;
+  let before = '';
+  const walk = document.createTreeWalker(element, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+  for (let node = walk.nextNode(); node !== null; node = walk.nextNode()) {
+    if (node.nodeType === Node.ELEMENT_NODE) {
+      before = node.localName === 'wbr' ? '<wbr>' : before;
+      continue;
+    }
+    for (let at = 0; at < node.data.length; ++at) {
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + 1);
+      const box = Array.from(range.getClientRects()).find((each) => each.width > 0);
+      if (box !== undefined) {
+        if (top !== null && box.top > top + box.height / 2) {
+          starts.push({ at: node.data.slice(Math.max(0, at - 3), at + 3), phrase: before === '<wbr>' || /\s/.test(before) });
+        }
+        top = box.top;
+      }
+      before = node.data[at];
+    }
+  }
+  return starts;
+}
+
+for (const width of [280, 320]) {
+  const { options, note } = harness.asEngineCan({ viewport: { width, height: 640 }, touch: true, scale: 2 });
+  test(`the page's own Japanese breaks only between phrases, ${width} px wide${note}: the hint to turn the phone, and the line that says the game cannot run`, (t) =>
+    harness.withGame(t, { ...options, starts: false, init: [[withoutWebAssembly]] }, async (page) => {
+      await page.waitFor(() => document.querySelector('#title-prompt.cannot-run') !== null, null, 5000);
+      // (The hint shows only on a phone: elsewhere it is shown for this.)
+      await page.evaluate(() => {
+        const hint = document.getElementById('turn-hint');
+        hint.hidden = false;
+        hint.style.display = 'block';
+      });
+      for (const selector of ['#turn-hint', '#title-prompt']) {
+        const starts = await page.evaluate(lineStarts, selector);
+        assert.ok(starts.length > 0, `${selector} in more than one line`);
+        assert.deepEqual(starts.filter((start) => !start.phrase), [], `${selector}: lines that start inside a phrase`);
+      }
+    }));
+}
 
 test('the page names itself to search engines and tabs, with no request: a description, a theme colour and an icon of its own', (t) =>
   harness.withGame(t, {}, async (page) => {

@@ -7,11 +7,13 @@
 // wrapped: the game lays its texts out for the terminal's width. Where the
 // page asks the game to show its texts since the last line again (a read
 // given null: the terminal changed size), they take the place of what they
-// were; window.showings counts these.
+// were; window.showings counts these. window.shownSince is where the texts
+// since the last line begin in window.transcript.
 export function recordTranscript() {
   window.transcript = [];
   window.reads = 0;
   window.showings = 0;
+  window.shownSince = 0;
   const shown = new TextDecoder();
   const read = new TextDecoder();
   // Where the texts since the last line begin, and whether the next text
@@ -46,6 +48,7 @@ export function recordTranscript() {
             window.reads += 1;
             window.transcript.push(read.decode(bytes, { stream: true }));
             sinceRead = window.transcript.length;
+            window.shownSince = sinceRead;
             return bytes;
           },
         })),
