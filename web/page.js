@@ -191,16 +191,19 @@
     hideMarks();
     return null;
   }
-  function publishFitted() {
-    terminal.write('', () =>
-      requestAnimationFrame(() =>
-        requestAnimationFrame(() => {
-          if (!reshowing && !showAgainSoon) {
-            body.dataset.fitted = fittedFor;
-          }
-        }),
-      ),
-    );
+  // Says the terminal is fitted, once what it was given is painted (or now,
+  // where it is).
+  function publishFitted(painted = false) {
+    const publish = () => {
+      if (!reshowing && !showAgainSoon) {
+        body.dataset.fitted = fittedFor;
+      }
+    };
+    if (painted) {
+      publish();
+    } else {
+      terminal.write('', () => requestAnimationFrame(() => requestAnimationFrame(publish)));
+    }
   }
 
   // The terminal's size for the room there is, now: its font, columns and
@@ -344,7 +347,10 @@
     // the last line typed shown from their first row. The first time, the
     // terminal takes the place of the page's title screen, showing the same.
     onWait: (stillWaiting) =>
-      terminal.write('', () =>
+      terminal.write('', () => {
+        if (stillWaiting()) {
+          showFromFirstRow();
+        }
         requestAnimationFrame(() =>
           requestAnimationFrame(() => {
             if (stillWaiting()) {
@@ -354,13 +360,12 @@
                 waits += 1;
                 body.dataset.waits = String(waits);
               }
-              showFromFirstRow();
               setState('waiting');
-              publishFitted();
+              publishFitted(true);
             }
           }),
-        ),
-      ),
+        );
+      }),
   });
 
   // Where the texts since the last line typed take more rows than the

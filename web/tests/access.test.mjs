@@ -1,13 +1,18 @@
 // The page for screen readers, the keyboard and axe-core: no violation at
-// the title, the menu and the end, on a desktop and on a phone; the
-// terminal's own words in the page's language; each text of a whole run
-// read out as it is painted, once, without the rules drawn across the
-// screen; Tab out of the terminal and back, with its focus shown; the
-// notices read below the game, which keeps its room and the focus's way
-// back; the end of a run announced by a live region that receives its text.
+// the title, the menu and the end, on a desktop and on a phone, in the
+// light scheme and the dark, each with its own colours; the terminal's own
+// words in the page's language; each text of a whole run read out as it is
+// painted, once, without the rules drawn across the screen; Tab out of the
+// terminal and back, with its focus shown; the notices read below the
+// game, which keeps its room and the focus's way back, and closed leave the
+// page at its top; a focus ring seen on all four sides of the terminal at
+// every size; the end of a run announced by a live region that receives
+// its text.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { test } from 'node:test';
 
 import * as harness from './harness/index.mjs';
@@ -42,19 +47,73 @@ const points = [
   ],
 ];
 
-for (const [size, options] of [
-  ['desktop', { viewport: { width: 1280, height: 720 } }],
-  ['phone', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }],
-]) {
-  const { options: met, note } = harness.asEngineCan(options);
-  test(`axe finds no violation at the title, the menu and the end, ${size}${note}`, (t) =>
-    harness.withGame(t, met, async (page) => {
-      for (const [point, reach] of points) {
-        await reach(page);
-        assert.deepEqual(await violations(page), [], `at ${point}`);
-      }
-    }));
+// The terminal's background as the page's styles set it for the scheme it
+// is asked for ([r, g, b]), a point of the terminal with no text (its last
+// row's end, at the title), and the page's background.
+function colours() {
+  const style = getComputedStyle(document.getElementById('screen-box'));
+  const probe = document.createElement('div');
+  probe.style.color = style.getPropertyValue('--screen-background').trim();
+  document.body.append(probe);
+  const wanted = getComputedStyle(probe).color.match(/\d+/g).slice(0, 3).map(Number);
+  probe.remove();
+  const { right, bottom } = document.querySelector('.xterm-screen').getBoundingClientRect();
+  return {
+    light: matchMedia('(prefers-color-scheme: light)').matches,
+    wanted,
+    blank: { x: right - 30, y: bottom - 8 },
+    width: innerWidth,
+    page: getComputedStyle(document.body).backgroundColor,
+  };
 }
+
+// The colour a screenshot shows at a point of the page.
+async function colourAt(page, { x, y }, width) {
+  const folder = mkdtempSync(join(tmpdir(), 'varneshika-colour-'));
+  try {
+    const path = join(folder, 'page.png');
+    await page.screenshot(path);
+    const png = harness.readPng(path);
+    const scale = png.width / width;
+    return png.pixel(Math.round(x * scale), Math.round(y * scale));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const schemes = {};
+for (const scheme of ['dark', 'light']) {
+  for (const [size, options] of [
+    ['desktop', { viewport: { width: 1280, height: 720 } }],
+    ['phone', { viewport: { width: 390, height: 844 }, touch: true, scale: 2 }],
+  ]) {
+    const { options: met, note } = harness.asEngineCan({ ...options, colorScheme: scheme });
+    test(`axe finds no violation at the title, the menu and the end, ${size}, in the ${scheme} scheme${note}`, harness.skipUnless('colorScheme'), (t) =>
+      harness.withGame(t, met, async (page) => {
+        await harness.fitted(page);
+        const seen = await page.evaluate(colours);
+        assert.equal(seen.light, scheme === 'light');
+        assert.deepEqual(await colourAt(page, seen.blank, seen.width), seen.wanted, "the terminal in the scheme's colours");
+        schemes[scheme] = seen.page;
+        for (const [point, reach] of points) {
+          await reach(page);
+          assert.deepEqual(await violations(page), [], `at ${point}`);
+        }
+      }));
+  }
+}
+test('the light scheme and the dark have colours of their own', harness.skipUnless('colorScheme'), () => {
+  assert.ok(schemes.light !== undefined && schemes.dark !== undefined && schemes.light !== schemes.dark, JSON.stringify(schemes));
+});
+
+// Where the engine is asked for no scheme, axe still finds nothing.
+test('axe finds no violation at the title, the menu and the end, in the scheme the engine has', (t) =>
+  harness.withGame(t, { viewport: { width: 1280, height: 720 } }, async (page) => {
+    for (const [point, reach] of points) {
+      await reach(page);
+      assert.deepEqual(await violations(page), [], `at ${point}`);
+    }
+  }));
 
 // Notes, in window.spoken, each text the page's live region receives, with
 // the time, and in window.painted when the terminal's rows last changed.
@@ -132,8 +191,8 @@ for (const [size, options, next] of [
   test(`Tab leaves the terminal for ${expected === next ? next : `${expected} (no keys shown without touch)`}, and Shift+Tab comes back; the game reads no Tab, and the terminal shows its focus, ${size}${note}`, (t) =>
     harness.withGame(t, { ...met, init: [[harness.recordTranscript]] }, async (page) => {
       const outline = () => {
-        const style = getComputedStyle(document.getElementById('terminal'));
-        return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+        const style = getComputedStyle(document.getElementById('terminal'), '::after');
+        return style.content !== 'none' && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
       };
       assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
       assert.ok(await page.evaluate(outline), 'the focus outline');
@@ -169,7 +228,8 @@ for (const [size, options] of [
       await page.evaluate(() => document.querySelector('#notices summary').scrollIntoView({ block: 'end' }));
       const { x, y } = await harness.centreOf(page, '#notices summary');
       await page.click(x, y);
-      await page.waitFor(() => document.getElementById('notices').open, null, 5000);
+      // (Opened, the page scrolls to them: up to 5 s.)
+      await page.waitFor(() => document.getElementById('notices').open && document.querySelector('#notices pre').getBoundingClientRect().top < innerHeight, null, 5000);
       await harness.fitted(page);
       const open = await page.evaluate(() => ({
         notices: document.querySelector('#notices pre').getBoundingClientRect().top,
@@ -191,6 +251,70 @@ for (const [size, options] of [
       const closed = await page.evaluate(terminalSeen);
       assert.ok(closed.focused && closed.inView, 'the focus back in the terminal, in view');
       assert.equal(closed.height, before.height);
+      assert.equal(await page.evaluate(() => scrollY), 0, 'the page at its top');
+    }));
+}
+
+// The focus ring, in a screenshot: on each side of the terminal, across
+// the middle of that side, a run of the ring's colour at least RING CSS
+// pixels deep near the terminal's edge (outside it where the room leaves
+// space, over its rows' edge where they take the whole width).
+const RING = 2;
+// Where the terminal is, and the ring's colour as [r, g, b].
+function ringPlace() {
+  const { left, right, top, bottom } = document.getElementById('terminal').getBoundingClientRect();
+  const probe = document.createElement('div');
+  probe.style.color = getComputedStyle(document.getElementById('screen-box')).getPropertyValue('--focus-ring');
+  document.body.append(probe);
+  const ring = getComputedStyle(probe).color.match(/\d+/g).slice(0, 3).map(Number);
+  probe.remove();
+  return { left, right, top, bottom, ring, width: innerWidth };
+}
+for (const size of [
+  { viewport: { width: 320, height: 568 }, touch: true, scale: 2 },
+  { viewport: { width: 280, height: 653 }, touch: true, scale: 2 },
+  { viewport: { width: 1280, height: 720 } },
+  { viewport: { width: 320, height: 180 }, scale: 4 },
+]) {
+  const { options, note } = harness.asEngineCan(size);
+  const name = `${size.viewport.width}×${size.viewport.height}${size.scale === 4 ? ' (1280×720 at 400 %)' : ''}`;
+  test(`the terminal's focus ring is seen on all four sides, at least ${RING} px deep, ${name}${note}`, (t) =>
+    harness.withGame(t, options, async (page) => {
+      await harness.fitted(page);
+      const place = await page.evaluate(ringPlace);
+      const folder = mkdtempSync(join(tmpdir(), 'varneshika-ring-'));
+      try {
+        const path = join(folder, 'ring.png');
+        await page.screenshot(path);
+        const png = harness.readPng(path);
+        const scale = png.width / place.width;
+        const isRing = (x, y) => png.pixel(x, y).every((value, index) => Math.abs(value - place.ring[index]) <= 24);
+        // The longest run of the ring's colour, in CSS pixels, across the
+        // edge at (x, y) along (dx, dy), 6 px either way.
+        const depth = (x, y, dx, dy) => {
+          let most = 0;
+          let run = 0;
+          for (let step = -6 * scale; step <= 6 * scale; ++step) {
+            const px = Math.round(x * scale) + dx * step;
+            const py = Math.round(y * scale) + dy * step;
+            run = px >= 0 && py >= 0 && px < png.width && py < png.height && isRing(px, py) ? run + 1 : 0;
+            most = Math.max(most, run);
+          }
+          return most / scale;
+        };
+        const middle = { x: (place.left + place.right) / 2, y: (place.top + place.bottom) / 2 };
+        const sides = {
+          left: depth(place.left, middle.y, 1, 0),
+          right: depth(place.right, middle.y, 1, 0),
+          top: depth(middle.x, place.top, 0, 1),
+          bottom: depth(middle.x, place.bottom, 0, 1),
+        };
+        for (const [side, deep] of Object.entries(sides)) {
+          assert.ok(deep >= RING, `${side}: ${deep} px of the ring (${JSON.stringify(sides)})`);
+        }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
     }));
 }
 

@@ -525,12 +525,20 @@ function titleSeen() {
     const { left, right, top, bottom, height } = element.getBoundingClientRect();
     return { left, right, top, bottom, height };
   };
-  const firstLine = document.createRange();
-  firstLine.setStart(title.firstChild, 0);
-  firstLine.setEnd(title.firstChild, title.firstChild.data.indexOf('\n'));
+  // The first line's box, and the last line's with text before the prompt.
+  const text = title.firstChild.data;
+  // (Its boxes with a width: an engine may add the line break before.)
+  const lineBox = (start) => {
+    const range = document.createRange();
+    range.setStart(title.firstChild, start);
+    range.setEnd(title.firstChild, text.indexOf('\n', start));
+    return { top: Math.min(...Array.from(range.getClientRects(), (each) => (each.width > 0 ? each.top : Infinity))) };
+  };
+  const last = text.trimEnd().lastIndexOf('\n') + 1;
   return {
     title: box(title),
-    firstLine: box(firstLine),
+    firstLine: lineBox(0),
+    lastLine: { ...lineBox(last), index: text.slice(0, last).split('\n').length - 1 },
     fontSize: parseFloat(getComputedStyle(title).fontSize),
     lines: title.firstChild.data.split('\n'),
     prompt: document.getElementById('title-prompt').checkVisibility(),
@@ -545,7 +553,7 @@ function titleSeen() {
 // The line in the place of the prompt: below the title screen's other
 // lines, as the prompt is, and no wider than they are.
 function assertInPromptsPlace(seen) {
-  const rowHeight = seen.firstLine.height;
+  const rowHeight = (seen.lastLine.top - seen.firstLine.top) / seen.lastLine.index;
   // (The title screen's text before its prompt: its lines, the last empty.)
   const promptTop = seen.firstLine.top + (seen.lines.length - 1) * rowHeight;
   assert.ok(Math.abs(seen.line.top - promptTop) < rowHeight / 2, `the line at ${seen.line.top} px, the prompt's place at ${promptTop} px`);

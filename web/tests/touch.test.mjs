@@ -1,15 +1,16 @@
 // The page without a keyboard that sends key events: on a phone by touch
-// alone, on the screen's keys, and through text that arrives as input events
-// only (a soft keyboard, an input method). Each step's screen is compared
-// with the screen the same line gives when typed on a keyboard, in a page of
-// the same size.
+// alone, by taps on the text and on the menu's options, on the screen's
+// keys, and through text that arrives as input events only (a soft
+// keyboard, an input method). Each step's screen is compared with the
+// screen the same line gives when typed on a keyboard, in a page of the
+// same size.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import * as harness from './harness/index.mjs';
 
 const {
-  texts: { TITLE_SCREEN, PROLOGUE_PAGES, END_NOTICE },
+  texts: { TITLE_SCREEN, PROLOGUE_PAGES, MENU_OPTIONS, END_NOTICE },
 } = harness.gameTexts();
 const STANDARD_RUN = harness.standardRun();
 const PHONE = { viewport: { width: 390, height: 844 }, touch: true, scale: 2 };
@@ -79,7 +80,63 @@ const dispatched = harness.skipUnless('inputMethod').skip;
 test(`a whole run by input events alone, with no key event, types as the keyboard does${dispatched ? ` (dispatched by a script: ${dispatched})` : ''}`, (t) =>
   playLikeKeyboard(t, { viewport: { width: 1000, height: 700 } }, harness.insertLine));
 
-test('a tap on the terminal raises the keyboard, also when the terminal has the focus already', harness.skipUnless('touch'), (t) =>
+// Where on the page an option of the menu is, on the screen now: the middle
+// of its text in the terminal's rows.
+function optionPlace(option) {
+  for (const row of document.querySelectorAll('.xterm-rows > div')) {
+    const text = row.textContent.replaceAll('\u00a0', ' ');
+    const at = text.indexOf(option);
+    if (at !== -1) {
+      const walk = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+      const range = document.createRange();
+      let seen = 0;
+      for (let node = walk.nextNode(); node !== null; node = walk.nextNode()) {
+        if (seen + node.data.length > at && range.startContainer === document) {
+          range.setStart(node, at - seen);
+        }
+        if (seen + node.data.length >= at + option.length) {
+          range.setEnd(node, at + option.length - seen);
+          break;
+        }
+        seen += node.data.length;
+      }
+      const box = range.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    }
+  }
+  return null;
+}
+
+// Taps as a player of a phone novel game does: on the text to turn a page,
+// and on an option to choose it; the option tapped shows it was pressed.
+async function tapLine(page, line) {
+  const before = await harness.state(page);
+  let place;
+  if (line === '') {
+    place = await harness.centreOf(page, '#terminal');
+  } else {
+    const option = MENU_OPTIONS.trim().split('\u3000').find((each) => each.startsWith(`${line}.`));
+    place = await page.evaluate(optionPlace, option);
+    assert.ok(place !== null, `${option} on the screen`);
+    await page.evaluate(() => {
+      window.pressedShown = false;
+      new MutationObserver(() => (window.pressedShown ||= !document.getElementById('pressed').hidden)).observe(document.getElementById('pressed'), { attributes: true });
+    });
+  }
+  // (WebKit's driver has no touch: a tap arrives there as a click.)
+  await (harness.skipUnless('touch').skip ? page.click(place.x, place.y) : page.tap(place.x, place.y));
+  const after = await harness.settle(page, before);
+  if (line !== '') {
+    assert.ok(await page.evaluate(() => window.pressedShown), `${line}: the option shows it was pressed`);
+  }
+  return after;
+}
+
+const byClicks = harness.skipUnless('touch').skip;
+test(`a whole run by taps on the text and on an option plays as the keyboard does${byClicks ? ` (by clicks: ${byClicks})` : ''}`, (t) =>
+  playLikeKeyboard(t, byClicks ? { viewport: PHONE.viewport } : PHONE, tapLine));
+
+test('a tap on the text turns a page and raises no keyboard; while a line is being typed, a tap raises the keyboard and types nothing', harness.skipUnless('touch'), (t) =>
   withFittedGame(t, { ...PHONE, init: [[harness.recordTranscript]] }, async (page) => {
     assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
     await page.evaluate(() => {
@@ -87,14 +144,19 @@ test('a tap on the terminal raises the keyboard, also when the terminal has the 
       document.querySelector('.xterm-helper-textarea').addEventListener('focus', () => ++window.focusings);
     });
     const { x, y } = await harness.centreOf(page, '#terminal');
+    const before = await harness.state(page);
     await page.tap(x, y);
-    // A phone raises its keyboard for a focus that a tap makes.
-    assert.equal(await page.evaluate(() => window.focusings), 1);
-    assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'));
-    await harness.insertLine(page);
-    const transcript = await harness.transcriptOf(page);
-    assert.equal(harness.letters(transcript), harness.letters(TITLE_SCREEN + PROLOGUE_PAGES[0]));
-    assert.equal(await harness.screenText(page), harness.shown(transcript, Infinity));
+    await harness.settle(page, before);
+    // A phone raises its keyboard for a focus that a tap makes: none here.
+    assert.equal(await page.evaluate(() => window.focusings), 0, 'no keyboard raised');
+    assert.equal(harness.letters(await harness.transcriptOf(page)), harness.letters(TITLE_SCREEN + PROLOGUE_PAGES[0]));
+
+    await harness.untilRowsChange(page, () => harness.tapKey(page, '5'));
+    const typing = await harness.state(page);
+    await page.tap(x, y);
+    assert.equal(await page.evaluate(() => window.focusings), 1, 'the keyboard raised');
+    assert.deepEqual(await harness.state(page), typing, 'nothing more typed, no wait ended');
+    assert.ok((await harness.screenText(page)).endsWith('\n5') || (await harness.screenText(page)).endsWith('5'));
   }));
 
 test('after the end the screen\'s keys go, "play again" stays, and a new run brings them back', harness.skipUnless('touch'), (t) =>
@@ -104,6 +166,8 @@ test('after the end the screen\'s keys go, "play again" stays, and a new run bri
     assert.equal((await harness.settle(page, before)).state, 'over');
     assert.ok(await harness.isHidden(page, '#keys'), 'no keys');
     assert.ok(!(await harness.isHidden(page, '#play-again')));
+    const button = await page.evaluate(() => document.getElementById('play-again').getBoundingClientRect().height);
+    assert.ok(button >= 44, `"play again" ${button} px tall, as a finger's key`);
     await page.waitFor(() => document.getElementById('play-again').getAttribute('aria-disabled') === null, null, 5000);
     const { x, y } = await harness.centreOf(page, '#play-again');
     await page.tap(x, y);
@@ -116,6 +180,7 @@ test('a touch drag on the terminal scrolls its history, and back', harness.skipU
   withFittedGame(t, SIDEWAYS, async (page) => {
     await harness.playToMenu(page, harness.insertLine);
     const bottom = await harness.screenText(page);
+    const at = await harness.state(page);
     const rowHeight = await page.evaluate(() => {
       const rows = document.querySelectorAll('.xterm-rows > div');
       return document.querySelector('.xterm-screen').getBoundingClientRect().height / rows.length;
@@ -130,5 +195,6 @@ test('a touch drag on the terminal scrolls its history, and back', harness.skipU
     assert.ok(earlier.length > 5, 'five rows back');
     await drag(-5);
     assert.equal(await harness.untilRowsAre(page, 0, bottom.split('\n')), bottom);
+    assert.deepEqual(await harness.state(page), at, 'a drag turns no page');
     assert.ok(await harness.isFocused(page, '.xterm-helper-textarea'), 'a drag does not move the focus');
   }));

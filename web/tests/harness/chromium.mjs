@@ -20,8 +20,9 @@ export async function chromium() {
     args: CHROMIUM_FLAGS,
   });
   return {
-    async open(file, url, { viewport, touch, scale, forcedColors, javaScript, init }) {
+    async open(file, url, { viewport, touch, scale, forcedColors, colorScheme, javaScript, init }) {
       const context = await browser.newContext({
+        ...(colorScheme === null ? {} : { colorScheme }),
         viewport,
         deviceScaleFactor: scale,
         hasTouch: touch,

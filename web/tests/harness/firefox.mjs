@@ -6,7 +6,7 @@ import { noteFaults, scriptsAndKeys } from './page_driver.mjs';
 import { findProgram } from './processes.mjs';
 
 // Firefox's preferences for what a page asks of it. Each set is one browser.
-function firefoxPrefs({ touch, forcedColors, javaScript }) {
+function firefoxPrefs({ touch, forcedColors, colorScheme, javaScript }) {
   const prefs = {
     // Nothing of its own from the network.
     'network.captive-portal-service.enabled': false,
@@ -19,6 +19,10 @@ function firefoxPrefs({ touch, forcedColors, javaScript }) {
   }
   if (forcedColors) {
     prefs['browser.display.document_color_use'] = 2;
+  }
+  if (colorScheme !== null) {
+    // What prefers-color-scheme says to pages: 0 dark, 1 light.
+    prefs['layout.css.prefers-color-scheme.content-override'] = colorScheme === 'dark' ? 0 : 1;
   }
   if (!javaScript) {
     prefs['javascript.enabled'] = false;
@@ -40,8 +44,8 @@ export async function firefox() {
     return browsers.get(key);
   }
   return {
-    async open(file, url, { viewport, touch, scale, forcedColors, javaScript, init }) {
-      const browser = await browserFor(firefoxPrefs({ touch, forcedColors, javaScript }));
+    async open(file, url, { viewport, touch, scale, forcedColors, colorScheme, javaScript, init }) {
+      const browser = await browserFor(firefoxPrefs({ touch, forcedColors, colorScheme, javaScript }));
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       const driver = { requests: [], faults: [] };

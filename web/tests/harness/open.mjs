@@ -35,19 +35,21 @@ let engineName = ENGINE;
 //   touch: touch events, and a primary pointer that is coarse
 //   scale: a device pixel ratio other than 1 (phones, 200 % zoom)
 //   forcedColors: the system's forced colours (high contrast)
+//   colorScheme: the system's light or dark scheme, as the page is asked
 //   refuseRequests: every request but the page's own is refused
 //   inputMethod: an input method's composition and inserted text, sent by the
 //     browser itself; without it the tests dispatch the same input events
 //     from a script
 const CAN = {
-  chromium: { touch: true, scale: true, forcedColors: true, refuseRequests: true, inputMethod: true },
-  firefox: { touch: true, scale: true, forcedColors: true, refuseRequests: true, inputMethod: false },
-  webkit: { touch: false, scale: false, forcedColors: false, refuseRequests: true, inputMethod: false },
+  chromium: { touch: true, scale: true, forcedColors: true, colorScheme: true, refuseRequests: true, inputMethod: true },
+  firefox: { touch: true, scale: true, forcedColors: true, colorScheme: true, refuseRequests: true, inputMethod: false },
+  webkit: { touch: false, scale: false, forcedColors: false, colorScheme: false, refuseRequests: true, inputMethod: false },
 };
 const CANNOT = {
   touch: 'has no touch here: a tap arrives as a click',
   scale: 'sets no device pixel ratio or zoom here (its driver cannot)',
   forcedColors: 'has no forced colours',
+  colorScheme: 'is asked for no colour scheme here (its driver cannot)',
   refuseRequests: 'refuses no request',
   inputMethod: 'has no input method its driver can use',
 };
@@ -124,7 +126,8 @@ export async function launch(name = ENGINE) {
 // URL the page asked for (where the driver sees them), and every breach of
 // the page's policy it reports. Options: viewport
 // (CSS pixels), touch (a phone's finger), scale (device pixels per CSS
-// pixel: 2 for a phone, or for 200 % zoom), forcedColors, javaScript, and
+// pixel: 2 for a phone, or for 200 % zoom), forcedColors, colorScheme
+// ('light' or 'dark'; the engine's own if not given), javaScript, and
 // init: [function, argument] pairs that run before the page's own scripts.
 // Notes every breach of the page's Content-Security-Policy it reports.
 function noteViolations() {
@@ -135,13 +138,13 @@ function noteViolations() {
 }
 
 export async function openGame(builtPage, options = {}) {
-  const { viewport = { width: 1100, height: 760 }, touch = false, scale = 1, forcedColors = false, javaScript = true } = options;
+  const { viewport = { width: 1100, height: 760 }, touch = false, scale = 1, forcedColors = false, colorScheme = null, javaScript = true } = options;
   const init = [[noteViolations], ...(options.init ?? [])];
   const folder = temporaryFolder('varneshika-page-');
   const file = join(folder, 'varneshika.html');
   copyFileSync(builtPage, file);
   const url = pathToFileURL(file).href;
-  const page = await engine.open(file, url, { viewport, touch, scale, forcedColors, javaScript, init });
+  const page = await engine.open(file, url, { viewport, touch, scale, forcedColors, colorScheme, javaScript, init });
   page.engine = engineName;
   page.url = url;
   page.can = CAN[engineName];

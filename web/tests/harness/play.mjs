@@ -10,9 +10,9 @@ export function state(page) {
 }
 
 // Waits until the game waits for the player again (with its texts on the
-// screen) or its run is over, and then, as the line under the terminal that
-// says so takes room from it, until the terminal has its new size. Waits up
-// to `timeout` ms.
+// screen) or its run is over, and then until the terminal is fitted to its
+// room (which a line typed may change: the hint goes, the end's line comes),
+// with what it shows laid out for it. Waits up to `timeout` ms.
 export async function settle(page, before, timeout = 5000) {
   await page.waitFor(
     (waits) => {
@@ -22,11 +22,8 @@ export async function settle(page, before, timeout = 5000) {
     before.waits,
     timeout,
   );
-  const now = await state(page);
-  if (now.state === 'over') {
-    await fitted(page);
-  }
-  return now;
+  await fitted(page);
+  return state(page);
 }
 
 // Types a line (keys as a player presses them) and Enter, then waits for the
