@@ -38,6 +38,7 @@ test('while the game waits for a key, nothing is scheduled: the wait is no loop'
   const game = await harness.openGame(harness.BUILT_PAGE, { init: [[count]] });
   try {
     await harness.firstWait(game.page);
+    await harness.fitted(game.page);
     // Counted inside the page, from one script: a driver may schedule a
     // timer of its own for each script it runs there (WebKit's does).
     const during = await game.page.evaluate(async () => {

@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import * as harness from './harness/index.mjs';
 
 const {
-  texts: { TITLE_SCREEN, PROLOGUE_PAGES, MENU_OPTIONS, END_NOTICE },
+  texts: { TITLE_SCREEN, PROLOGUE_PAGES, END_NOTICE },
 } = harness.gameTexts();
 const STANDARD_RUN = harness.standardRun();
 const PHONE = { viewport: { width: 390, height: 844 }, touch: true, scale: 2 };
@@ -80,44 +80,13 @@ const dispatched = harness.skipUnless('inputMethod').skip;
 test(`a whole run by input events alone, with no key event, types as the keyboard does${dispatched ? ` (dispatched by a script: ${dispatched})` : ''}`, (t) =>
   playLikeKeyboard(t, { viewport: { width: 1000, height: 700 } }, harness.insertLine));
 
-// Where on the page an option of the menu is, on the screen now: the middle
-// of its text in the terminal's rows.
-function optionPlace(option) {
-  for (const row of document.querySelectorAll('.xterm-rows > div')) {
-    const text = row.textContent.replaceAll('\u00a0', ' ');
-    const at = text.indexOf(option);
-    if (at !== -1) {
-      const walk = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
-      const range = document.createRange();
-      let seen = 0;
-      for (let node = walk.nextNode(); node !== null; node = walk.nextNode()) {
-        if (seen + node.data.length > at && range.startContainer === document) {
-          range.setStart(node, at - seen);
-        }
-        if (seen + node.data.length >= at + option.length) {
-          range.setEnd(node, at + option.length - seen);
-          break;
-        }
-        seen += node.data.length;
-      }
-      const box = range.getBoundingClientRect();
-      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-    }
-  }
-  return null;
-}
-
 // Taps as a player of a phone novel game does: on the text to turn a page,
 // and on an option to choose it; the option tapped shows it was pressed.
 async function tapLine(page, line) {
   const before = await harness.state(page);
-  let place;
-  if (line === '') {
-    place = await harness.centreOf(page, '#terminal');
-  } else {
-    const option = MENU_OPTIONS.trim().split('\u3000').find((each) => each.startsWith(`${line}.`));
-    place = await page.evaluate(optionPlace, option);
-    assert.ok(place !== null, `${option} on the screen`);
+  const place = line === '' ? await harness.centreOf(page, '#terminal') : await harness.optionPlace(page, line);
+  assert.ok(place !== null, `option ${line} on the screen`);
+  if (line !== '') {
     await page.evaluate(() => {
       window.pressedShown = false;
       new MutationObserver(() => (window.pressedShown ||= !document.getElementById('pressed').hidden)).observe(document.getElementById('pressed'), { attributes: true });

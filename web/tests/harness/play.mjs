@@ -1,6 +1,6 @@
 // Playing the page: where the run is, waiting for the game to wait again,
 // and the ways a player gives it a line: keys, an input method, input
-// events alone, the screen's keys.
+// events alone, the screen's keys, the menu's options on the screen.
 import { centreOf, fitted, untilRowsChange } from './screen.mjs';
 import { gameTexts } from './texts.mjs';
 
@@ -71,6 +71,43 @@ const DIGIT_KEYS = '12345670';
 export async function tapKey(page, key) {
   const { x, y } = await centreOf(page, key.length === 1 ? `#keys button:nth-child(${DIGIT_KEYS.indexOf(key) + 1})` : `#keys [data-key="${key}"]`);
   await page.tap(x, y);
+}
+
+// Where the menu's option `number` is on the screen now: the middle of its
+// text in the terminal's rows, in CSS pixels of the viewport; null where it
+// is not on the screen.
+export function optionPlace(page, number) {
+  const option = gameTexts()
+    .texts.MENU_OPTIONS.trim()
+    .split('\u3000')
+    .find((each) => each.startsWith(`${number}.`));
+  return page.evaluate((wanted) => {
+    for (const row of document.querySelectorAll('.xterm-rows > div')) {
+      const at = row.textContent.replaceAll('\u00a0', ' ').indexOf(wanted);
+      if (at === -1) {
+        continue;
+      }
+      // The range of its characters, across the row's text nodes.
+      const range = document.createRange();
+      const walk = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+      let seen = 0;
+      let started = false;
+      for (let node = walk.nextNode(); node !== null; node = walk.nextNode()) {
+        if (!started && seen + node.data.length > at) {
+          range.setStart(node, at - seen);
+          started = true;
+        }
+        if (started && seen + node.data.length >= at + wanted.length) {
+          range.setEnd(node, at + wanted.length - seen);
+          break;
+        }
+        seen += node.data.length;
+      }
+      const box = range.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    }
+    return null;
+  }, option);
 }
 
 // Pastes `count` copies of `text` into the terminal, as the clipboard hands
