@@ -290,29 +290,41 @@ void PrintTo(const Change& c, std::ostream* out)
     *out << c.what;
 }
 
+// A wide screen, and narrower or shorter ones.
+constexpr Screen WIDE{80, false, 24};
+constexpr Screen NARROW{30, false, 24};
+
+void title_and_two_pages()
+{
+    write_text(TITLE_SCREEN);
+    wait_key();
+    write_text(PROLOGUE_PAGES[0]);
+    wait_key();
+    write_text(PROLOGUE_PAGES[1]);
+    wait_key();
+}
+
+void ten_pages()
+{
+    wait_key();
+    for (std::size_t page = 0; page < 10; ++page) {
+        write_text(PROLOGUE_PAGES[page]);
+        wait_key();
+    }
+}
+
 const std::vector<Change> changes = {
     {"the title on a narrower screen",
-     {80, false, 24},
+     WIDE,
      {20, false, 24},
      {},
      [] {
          write_text(TITLE_SCREEN);
          wait_key();
      }},
-    {"two pages that one line turned, on a narrower screen",
-     {80, false, 24},
-     {30, false, 24},
-     {"a\n"},
-     [] {
-         write_text(TITLE_SCREEN);
-         wait_key();
-         write_text(PROLOGUE_PAGES[0]);
-         wait_key();
-         write_text(PROLOGUE_PAGES[1]);
-         wait_key();
-     }},
+    {"two pages that one line turned, on a narrower screen", WIDE, NARROW, {"a\n"}, title_and_two_pages},
     {"the separator and the menu on a narrower, shorter screen",
-     {80, false, 24},
+     WIDE,
      {40, false, 9},
      {"\n"},
      [] {
@@ -323,25 +335,14 @@ const std::vector<Change> changes = {
          read_choice(choice);
      }},
     {"the menu, an answer and the menu again on a wider, shorter screen",
-     {30, false, 24},
+     NARROW,
      {80, false, 10},
      {"\n", "0 4\n"},
      [] {
          wait_key();
          run_action_menu();
      }},
-    {"ten pages that one line turned",
-     {80, false, 24},
-     {30, false, 24},
-     {"aaaaaaaaa\n"},
-     [] {
-         wait_key();
-         for (std::size_t page = 0; page < 10; ++page) {
-             write_text(PROLOGUE_PAGES[page]);
-             wait_key();
-         }
-     },
-     true},
+    {"ten pages that one line turned", WIDE, NARROW, {"aaaaaaaaa\n"}, ten_pages, true},
 };
 
 class ScreenChanges : public testing::TestWithParam<Change> {};
