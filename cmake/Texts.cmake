@@ -17,7 +17,8 @@
 # as HEADER for the C++ tests, and into the JSON for the tmux and page tests.
 # Where a row may break is read from the table of break rules
 # (VARNESHIKA_BREAK_RULES), and where phrases start from the phrase model
-# (VARNESHIKA_PHRASE_MODEL). A text that cannot be shown right, a line wider
+# (VARNESHIKA_PHRASE_MODEL), but inside the words kept whole
+# (VARNESHIKA_KEPT_WHOLE). A text that cannot be shown right, a line wider
 # than VARNESHIKA_COLUMNS, or a row of the typing table that is not as its
 # header says, stops the build with its file and line.
 
@@ -35,6 +36,9 @@ cmake_path(NORMAL_PATH VARNESHIKA_BREAK_RULES)
 # Japanese, kept as it is; its licence is beside it).
 set(VARNESHIKA_PHRASE_MODEL ${CMAKE_CURRENT_LIST_DIR}/../third_party/budoux/ja.json)
 cmake_path(NORMAL_PATH VARNESHIKA_PHRASE_MODEL)
+# The words the model cuts in two and a row must not, beside the story.
+set(VARNESHIKA_KEPT_WHOLE ${CMAKE_CURRENT_LIST_DIR}/../src/scenario/kept_whole.txt)
+cmake_path(NORMAL_PATH VARNESHIKA_KEPT_WHOLE)
 
 set(VARNESHIKA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(VARNESHIKA_TEXT_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/build_texts.py)
@@ -42,7 +46,7 @@ cmake_path(NORMAL_PATH VARNESHIKA_TEXT_GENERATOR)
 
 function(varneshika_add_texts target)
   set(arguments --columns ${VARNESHIKA_COLUMNS} --breaks ${VARNESHIKA_BREAK_RULES}
-      --phrases ${VARNESHIKA_PHRASE_MODEL} --out ${VARNESHIKA_GENERATED_DIR})
+      --phrases ${VARNESHIKA_PHRASE_MODEL} --kept-whole ${VARNESHIKA_KEPT_WHOLE} --out ${VARNESHIKA_GENERATED_DIR})
   set(outputs)
   set(inputs)
   set(expect)
@@ -90,7 +94,8 @@ function(varneshika_add_texts target)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND Python3::Interpreter ${VARNESHIKA_TEXT_GENERATOR} ${arguments}
-    DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${VARNESHIKA_BREAK_RULES} ${VARNESHIKA_PHRASE_MODEL} ${inputs}
+    DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${VARNESHIKA_BREAK_RULES} ${VARNESHIKA_PHRASE_MODEL} ${VARNESHIKA_KEPT_WHOLE}
+            ${inputs}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Building the game's texts"
     VERBATIM)

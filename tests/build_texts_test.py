@@ -281,7 +281,7 @@ class RowBreaks(unittest.TestCase):
         entry = build_texts.Entry("t.texts", 1, "T", None, None, spaces_only)
         entry.lines.append((2, line, False))
         places = build_texts.layout_places(entry, self.rules)
-        return "".join(("/" if marks & build_texts.MARK_ROW_MAY_START else "") + character
+        return "".join(("/" if marks & build_texts.MARK_BREAK else "") + character
                        for character, (_, _, _, marks) in zip(line, places))
 
     def test_where_rows_may_start(self):
@@ -318,33 +318,55 @@ class RowBreaks(unittest.TestCase):
             marks = [m for _, _, _, m in build_texts.layout_places(entry, self.rules)]
             self.assertEqual([bool(m & build_texts.MARK_RULE) for m in marks], [rule] + [False] * len(line), line)
 
-    def test_a_text_that_breaks_only_at_its_spaces(self):
-        self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1.探検/　2.移動")
-
-    def test_where_phrases_start(self):
-        """Pins: a phrase starts where BudouX's Japanese model puts one (these
-        are its own phrases of these lines), moved on past what may not start
-        a row (its break before "..."), and at each space a row may break at;
-        in a text that breaks only at its spaces, only there."""
+    def test_what_ends_a_row_where(self):
+        """Pins: what ends the row before each place, by BudouX's Japanese
+        model (these are its own phrases and words of these lines) and the
+        punctuation before it: "‖" a sentence's end, also with the bracket
+        that closes it but not one that closes a word; "," a comma; "|" a
+        phrase, moved on past what may not start a row (its break before
+        "..."), or a space; "¦" a word inside a phrase, where it may start
+        a row and not past it; a word kept whole has no break of the model
+        inside it, and a word starts at each of its ends; in a text that
+        breaks only at its spaces, only they start words ("/")."""
         rules = build_texts.read_break_rules(BREAK_RULES)
         rules.phrases = build_texts.read_phrase_model(PHRASE_MODEL)
+        shown = {build_texts.BREAK_WORD: "¦", build_texts.BREAK_PHRASE: "|", build_texts.BREAK_COMMA: ",",
+                 build_texts.BREAK_SENTENCE: "‖"}
 
-        def phrases(line, spaces_only=False):
+        def breaks(line, spaces_only=False, kept=()):
             entry = build_texts.Entry("t.texts", 1, "T", None, None, spaces_only)
             entry.lines.append((2, line, False))
+            rules.kept_whole = [build_texts.KeptWhole("k.txt", 1, word, "T", 1) for word in kept]
             places = build_texts.layout_places(entry, rules)
-            return "".join(("/" if marks & build_texts.MARK_PHRASE_START else "") + character
+            if spaces_only:
+                return "".join(("/" if marks & build_texts.MARK_WORD_START else "") + character
+                               for character, (_, _, _, marks) in zip(line, places))
+            for _, _, _, marks in places[:-1]:
+                self.assertEqual(bool(marks & build_texts.MARK_WORD_START),
+                                 (marks & build_texts.MARK_BREAK) >= build_texts.BREAK_WORD, line)
+            return "".join(shown.get(marks & build_texts.MARK_BREAK, "") + character
                            for character, (_, _, _, marks) in zip(line, places))
 
         cases = {
-            "「あれ」としか呼べない。": "「あれ」と/しか/呼べない。",
-            "時には、もう遅かった。": "時には、/もう/遅かった。",
-            "「は、ははは...ご主人様...？」": "「は、ははは.../ご主人様...？」",
-            "PUSH　ANY KEY & ENTER.": "PUSH/　ANY/ KEY/ &/ ENTER.",
+            "「あれ」としか呼べない。": "「あれ」と|しか|呼べない。",
+            "時には、もう遅かった。": "時には、,もう|遅かった。",
+            "「は、ははは...ご主人様...？」": "「は、,ははは...|ご主人様...？」",
+            "存在。「あれ」が": "存在。‖「あれ」が",
+            "ご主人様！」そして": "ご主人様！」‖そして",
+            "「人」が、こんな": "「人」が、,こんな",
+            "目を逸らすことができない。": "目を|逸らす¦ことが¦できない。",
+            "「これ」を": "「これ」を",
+            "PUSH　ANY KEY & ENTER.": "PUSH|　ANY| KEY| &| ENTER.",
         }
         for line, expected in cases.items():
-            self.assertEqual(phrases(line), expected, line)
-        self.assertEqual(phrases("1.探検に行かせる　2.移動", spaces_only=True), "1.探検に行かせる/　2.移動")
+            self.assertEqual(breaks(line), expected, line)
+        for line, kept, without, with_kept in (
+                ("「あれ」としか呼べない。", "としか", "「あれ」と|しか|呼べない。", "「あれ」¦としか|呼べない。"),
+                ("日記に手がかりを見つけた。", "手がかりを", "日記に|手が|かりを|見つけた。", "日記に|手がかりを|見つけた。"),
+                ("修復しなければならない", "しなければ", "修復しなければならない", "修復¦しなければ¦ならない")):
+            self.assertEqual((breaks(line), breaks(line, kept=[kept])), (without, with_kept), line)
+        self.assertEqual(breaks("1.探検に行かせる　2.移動", spaces_only=True), "1.探検に行かせる/　2.移動")
+        self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1./探/検/　2./移/動")
 
     def test_each_place_cuts_the_line_between_characters(self):
         """Pins: at the place before each character and at each line's end,
@@ -363,11 +385,34 @@ class RowBreaks(unittest.TestCase):
                 self.assertEqual(utf8[:utf8_before].decode("utf-8", "replace"), line[:at])
         self.assertIsNone(next(places, None))
 
+    def test_a_word_kept_whole_that_mends_nothing_stops_the_build(self):
+        """Pins: an entry of the words kept whole stops the build, with its
+        place, where its line is not there, does not hold the word, or has
+        no break of the model that the word would mend; a line that is no
+        entry too."""
+        text = "[T]\n|日記に手がかりを見つけた。\n"
+        cases = {
+            "手がかりを\tT:1\n": None,
+            "# a comment\n手がかりを\tU:1\n": "kept.txt:2: error: 手がかりを (U:1): there is no text U",
+            "手がかりを\tT:2\n": "kept.txt:1: error: 手がかりを (T:2): the line does not hold the word",
+            "日記に\tT:1\n": "kept.txt:1: error: 日記に (T:1): the phrase model cuts the word nowhere",
+            "手がかりを T:1\n": "kept.txt:1: error: expected a word, a tab and the line it mends",
+        }
+        for kept, message in cases.items():
+            with self.subTest(kept=kept), tempfile.TemporaryDirectory() as directory:
+                result = run_generator(directory, write_file(directory, "t.texts", text),
+                                       extra=("--phrases", PHRASE_MODEL, "--kept-whole",
+                                              write_file(directory, "kept.txt", kept)))
+                self.assertEqual(result.returncode, 0 if message is None else 1, result.stderr)
+                if message is not None:
+                    self.assertIn(message, result.stderr.replace(directory + os.sep, ""))
+
     def test_faults_in_the_table_stop_the_build(self):
         cases = {
             "never-start 、\n": "rules.txt:1: error: expected a keyword",
             "# a comment\nshortest-last-row\tsix\n": "rules.txt:2: error: shortest-last-row: expected a number",
-            "never-start\t、\n": "rules.txt:0: error: no shortest-last-row",
+            "never-start\t、\n": "rules.txt:0: error: no weight-other",
+            "word-score\t-1\nweight-other\t-1\n": "rules.txt:2: error: weight-other: expected a number",
         }
         for table, message in cases.items():
             with self.subTest(table=table), tempfile.TemporaryDirectory() as directory:

@@ -145,7 +145,7 @@ TEST_P(PosixNarrowTerminal, EveryRowFits)
 INSTANTIATE_TEST_SUITE_P(, PosixNarrowTerminal, testing::ValuesIn(widths), play::name_of<Width>);
 
 // Pins: at 80 columns, the size most terminals open at, the menu's option
-// line breaks before its last option, and nowhere else.
+// line breaks into two rows of even width, before its fifth option.
 TEST(PosixNarrowScreen, MenuAtEightyColumns)
 {
     play::Game game = play::start({.terminal = true, .columns = 80, .environment = {"LANG=C.UTF-8"}});
@@ -154,7 +154,7 @@ TEST(PosixNarrowScreen, MenuAtEightyColumns)
         shown = play::send_until_read(game, "\n");
     }
     std::string menu = text::menu;
-    menu.replace(menu.rfind("　7."), std::string_view("　").size(), "\n");
+    menu.replace(menu.find("　5."), std::string_view("　").size(), "\n");
     EXPECT_EQ(shown, "\r\n" + crlf(text::separator + menu));
 }
 

@@ -239,7 +239,6 @@ TEST_P(MenuOnScreens, KeepTheQuestionInView)
     ASSERT_EQ(rows.size(), 1 + c.between + 2 + c.after + 1) << report;
     EXPECT_EQ(rows[0] + "\n", MENU_HEADLINE.shift_jis.substr(0, rows[0].size() + 1));
     EXPECT_TRUE(rows[1 + c.between].starts_with("1.")) << report;
-    EXPECT_TRUE(rows[2 + c.between].starts_with("7.")) << report;
     EXPECT_TRUE(
         std::string(MENU_OPTIONS.shift_jis).starts_with(rows[1 + c.between] + "\x81\x40" + rows[2 + c.between]));
 }
@@ -253,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(, MenuOnScreens,
                          });
 
 // Pins: on a terminal narrower than the menu's option line, the line comes
-// out broken between options, the menu's empty lines after it as they were.
+// out broken at one of the gaps between options, the menu's empty lines
+// after it as they were.
 TEST(Screens, NarrowTerminalGetsRows)
 {
     const std::string report = in_child([] {
@@ -264,7 +264,7 @@ TEST(Screens, NarrowTerminalGetsRows)
         return fake::shown().front();
     });
     const std::string options(MENU_OPTIONS.shift_jis);
-    const std::size_t gap = options.rfind("\x81\x40");
-    ASSERT_NE(gap, std::string::npos);
-    EXPECT_EQ(report, options.substr(0, gap) + "\n" + options.substr(gap + 2));
+    const std::size_t row_break = report.find('\n');
+    ASSERT_LT(row_break, options.find('\n'));
+    EXPECT_EQ(report.substr(0, row_break) + "\x81\x40" + report.substr(row_break + 1), options) << report;
 }

@@ -1,15 +1,18 @@
-// Breaking a line into rows: each row ends at the last phrase start where
-// the row still fits, if the row is full enough there; else at the last
-// place where a row may start and the row still fits, or, where no such
-// place fits (a word wider than the screen), at the width itself. A space
-// where a row breaks is dropped. Where that would leave a line's last row
-// only a few columns wide, the row before it breaks earlier, at a phrase
-// start if one keeps it full enough.
+// Breaking a line into rows: the rows of a line are chosen together, as the
+// way to set the whole line that costs least (console/line_breaks.txt tells
+// the rule). The ways are walked from the line's start: for each place where
+// a row can start, the cheapest way to set the line up to there, and from
+// it each row that fits, ending where a row may start, at a word's start or
+// inside a word wider than a row; where none fits, the row is cut where it
+// fills the width. A way's cost weighs its parts in order, so one comparison
+// takes the fewest cuts the character rules forbid, then no short last row,
+// then the fewest rows, then rows that end after punctuation, then rows
+// full enough, then the least slack and the cheapest breaks.
 //
 // The places of a text count their columns from the start of their line, so
-// a line that fits is copied whole, and a row's end is found by walking its
-// places up to the width, then back to the nearest place where a row may
-// start; only a line wider than the screen is read at all.
+// a line that fits is copied whole; only a line wider than the screen is
+// read at all, and the work is sized by the most places a line has, known
+// when the texts are built.
 #include "console/layout.h"
 
 #include <algorithm>
@@ -61,6 +64,12 @@ bool marked(const Line& line, std::size_t place, std::uint8_t mark)
     return (line.places[place].marks & mark) != 0;
 }
 
+// What ends a row at a place (BREAK_NONE where a row may not start there).
+std::uint8_t break_at(const Line& line, std::size_t place)
+{
+    return static_cast<std::uint8_t>(line.places[place].marks & MARK_BREAK);
+}
+
 std::size_t past_spaces(const Line& line, std::size_t place)
 {
     while (place < line.end && marked(line, place, MARK_SPACE)) {
@@ -69,86 +78,160 @@ std::size_t past_spaces(const Line& line, std::size_t place)
     return place;
 }
 
-// A row: the places where it starts and ends, and where the next one starts.
+// A row: the places where it starts and ends.
 struct Row {
     std::size_t start;
     std::size_t end;
-    std::size_t next;
 };
 
-// Is a row from `start` to `end` full enough to end there, if a row of the
-// line follows it?
-bool full_enough(const Line& line, const Reading& reading, std::size_t start, std::size_t end)
+// The cost of a way to set a line, its parts packed from the weightiest
+// down, each in bits of its own that no line can fill.
+using Cost = std::uint64_t;
+constexpr Cost FORBIDDEN_CUT = Cost{1} << 56;
+constexpr Cost SHORT_LAST_ROW = Cost{1} << 48;
+constexpr Cost ONE_ROW = Cost{1} << 40;
+constexpr Cost NOT_AFTER_PUNCTUATION = Cost{1} << 32;
+constexpr Cost NOT_FULL_ENOUGH = Cost{1} << 24;
+constexpr Cost NO_WAY = ~Cost{0};
+
+bool at_least_percent(std::size_t columns, std::size_t width, std::size_t percent)
 {
-    const std::size_t columns = columns_at(line, reading, end) - columns_at(line, reading, start);
-    return columns * 100 >= reading.width * LEAST_FULL_PERCENT;
+    return columns * 100 >= width * percent;
 }
 
-// The last place after `start`, up to `fits`, that bears `mark`; `start`
-// where none does.
-std::size_t last_marked(const Line& line, std::size_t start, std::size_t fits, std::uint8_t mark)
+// The share of the width that a row leaves empty, in hundredths, squared.
+Cost slack_cost(std::size_t columns, std::size_t width)
 {
-    std::size_t end = fits;
-    while (end > start && !marked(line, end, mark)) {
-        --end;
-    }
-    return end;
+    const std::size_t empty = (width - std::min(columns, width)) * 100 / width;
+    return empty * empty;
 }
 
-// The row from `start` that fits, ended at the last phrase start that fits
-// where that keeps it full enough, else at the last place where a row may
-// start, else (a word wider than the screen) at the width. A row holds at
-// least one character, so a screen narrower than a character still moves
-// on.
-Row next_row(const Line& line, const Reading& reading, std::size_t start)
+// What a row from `start` to `end` adds to the cost of its line, the last
+// row where `last`.
+Cost row_cost(const Line& line, const Reading& reading, const Row& row, bool last)
 {
-    const std::size_t limit = columns_at(line, reading, start) + reading.width;
-    if (columns_at(line, reading, line.end) <= limit) {
-        return {start, line.end, line.end};
+    const std::size_t columns = columns_at(line, reading, row.end) - columns_at(line, reading, row.start);
+    Cost cost = ONE_ROW + slack_cost(columns, reading.width);
+    if (last) {
+        return columns < SHORTEST_LAST_ROW ? cost + SHORT_LAST_ROW : cost;
     }
-    // The last place up to which the row fits; it holds its first character
-    // whatever that takes.
-    std::size_t fits = start + 1;
-    while (fits < line.end && columns_at(line, reading, fits + 1) <= limit) {
-        ++fits;
+    const std::uint8_t ends = break_at(line, row.end);
+    if (ends == BREAK_NONE) {
+        cost += FORBIDDEN_CUT;
     }
-    std::size_t end = last_marked(line, start, fits, MARK_PHRASE_START);
-    if (end == start || !full_enough(line, reading, start, end)) {
-        end = last_marked(line, start, fits, MARK_ROW_MAY_START);
+    const bool after_punctuation = ends >= BREAK_COMMA;
+    if (!after_punctuation ||
+        !at_least_percent(columns, reading.width, LEAST_FULL_AFTER_PUNCTUATION_PERCENT)) {
+        cost += NOT_AFTER_PUNCTUATION;
     }
-    if (end == start) {
-        end = fits;  // a word wider than the screen
+    if (!at_least_percent(columns, reading.width,
+                          after_punctuation ? LEAST_FULL_AFTER_PUNCTUATION_PERCENT : LEAST_FULL_PERCENT)) {
+        cost += NOT_FULL_ENOUGH;
     }
-    return {start, end, past_spaces(line, end)};
+    return cost + BREAK_WEIGHTS[ends];
 }
 
-// Where the last row is short, ends the row before it at the latest earlier
-// phrase start that keeps that row full enough and makes the last row long
-// enough, else at the latest such place where a row may start; where there
-// is none, leaves both rows as they are.
-void lengthen_last(const Line& line, const Reading& reading, Row& before, Row& last)
+// Adds to `ends` the places inside the piece of the line from `first` to
+// `last` that is wider than the screen where a row may end: those where
+// `starts` is, and inside each piece between them that is wider still, any
+// place where a row may start (`starts` BREAK_NONE).
+std::size_t ends_inside(const Line& line, const Reading& reading, std::size_t first, std::size_t last,
+                        std::uint8_t starts, std::uint8_t* ends, std::size_t count)
 {
-    const std::size_t line_end = columns_at(line, reading, line.end);
-    if (line_end - columns_at(line, reading, last.start) >= SHORTEST_LAST_ROW) {
-        return;
+    std::size_t from = first;
+    for (std::size_t place = first + 1; place <= last; ++place) {
+        if (place < last && break_at(line, place) <= starts) {
+            continue;
+        }
+        if (starts != BREAK_NONE &&
+            columns_at(line, reading, place) - columns_at(line, reading, from) > reading.width) {
+            count = ends_inside(line, reading, from, place, BREAK_NONE, ends, count);
+        }
+        if (place < last) {
+            ends[count++] = static_cast<std::uint8_t>(place);
+        }
+        from = place;
     }
-    for (const std::uint8_t mark : {MARK_PHRASE_START, MARK_ROW_MAY_START}) {
-        for (std::size_t end = before.end - 1; end > before.start; --end) {
-            if (!full_enough(line, reading, before.start, end)) {
-                break;  // and earlier breaks would leave the row emptier still
-            }
-            if (!marked(line, end, mark)) {
-                continue;
-            }
-            const std::size_t next = past_spaces(line, end);
-            const std::size_t rest = line_end - columns_at(line, reading, next);
-            if (rest >= SHORTEST_LAST_ROW && rest <= reading.width) {
-                before = {before.start, end, next};
-                last = {next, line.end, line.end};
-                return;
+    return count;
+}
+
+// The places where a row of the line may end, in order, into `ends`: where
+// a word starts; inside a word that is wider than the screen, where a word
+// of the phrase model starts (the phrases of a text that breaks only at its
+// spaces), and inside one of those that is wider still, wherever a row may
+// start; and the line's end. Returns how many.
+std::size_t row_ends(const Line& line, const Reading& reading, std::uint8_t* ends)
+{
+    std::size_t count = 0;
+    std::size_t word = 0;  // where the word that holds the place starts
+    for (std::size_t place = 1; place <= line.end; ++place) {
+        if (place < line.end && !marked(line, place, MARK_WORD_START)) {
+            continue;
+        }
+        const std::size_t first = past_spaces(line, word);
+        if (columns_at(line, reading, place) - columns_at(line, reading, first) > reading.width) {
+            count = ends_inside(line, reading, first, place, BREAK_OTHER, ends, count);
+        }
+        ends[count++] = static_cast<std::uint8_t>(place);
+        word = place;
+    }
+    return count;
+}
+
+// Chooses the rows of a line wider than the screen into `rows`, first to
+// last, and returns how many.
+std::size_t choose_rows(const Line& line, const Reading& reading, Row* rows)
+{
+    std::uint8_t ends[MOST_LINE_PLACES];
+    const std::size_t end_count = row_ends(line, reading, ends);
+    // For each place where a row can start, the least cost of setting the
+    // line up to it, and where the row that ends there starts and ends.
+    Cost cost[MOST_LINE_PLACES];
+    Row before[MOST_LINE_PLACES];
+    std::fill(cost, cost + line.end + 1, NO_WAY);
+    cost[0] = 0;
+    const auto reach = [&](std::size_t start, std::size_t end) {
+        const std::size_t next = past_spaces(line, end);
+        const Cost way = cost[start] + row_cost(line, reading, {start, end}, next == line.end);
+        if (way < cost[next]) {
+            cost[next] = way;
+            before[next] = {start, end};
+        }
+    };
+    for (std::size_t start = 0; start < line.end; ++start) {
+        if (cost[start] == NO_WAY) {
+            continue;
+        }
+        const std::size_t limit = columns_at(line, reading, start) + reading.width;
+        bool any = false;
+        for (std::size_t e = 0; e < end_count && columns_at(line, reading, ends[e]) <= limit; ++e) {
+            if (ends[e] > start) {
+                reach(start, ends[e]);
+                any = true;
             }
         }
+        if (!any) {
+            // Nothing fits from here (a screen narrower than a character, or
+            // a row that starts where one was cut): the row ends at the last
+            // place that fits where a row may start, else where it fills the
+            // width, and holds a character at least.
+            std::size_t fits = start + 1;
+            while (fits < line.end && columns_at(line, reading, fits + 1) <= limit) {
+                ++fits;
+            }
+            std::size_t end = fits;
+            while (end > start + 1 && break_at(line, end) == BREAK_NONE) {
+                --end;
+            }
+            reach(start, break_at(line, end) == BREAK_NONE ? fits : end);
+        }
     }
+    std::size_t count = 0;
+    for (std::size_t at = line.end; at != 0; at = before[at].start) {
+        rows[count++] = before[at];
+    }
+    std::reverse(rows, rows + count);
+    return count;
 }
 
 // A rule wider than the screen, cut to its width: as many of its characters
@@ -159,7 +242,7 @@ Row rule_row(const Line& line, const Reading& reading)
     while (end < line.end && columns_at(line, reading, end + 1) <= reading.width) {
         ++end;
     }
-    return {0, end, end};
+    return {0, end};
 }
 
 // The form being laid out, where its next unit goes, and whether line
@@ -192,36 +275,17 @@ void put_row(Writer<Unit>& writer, const Line& line, const Reading& reading, con
     put_units(writer, unit_at(line, reading, row.start), unit_at(line, reading, row.end));
 }
 
-// Writes one line that is wider than the screen, in rows. Each row is
-// written once the next is known, so that the last two can still be evened
-// out.
+// Writes one line that is wider than the screen, in the rows chosen for it.
 template <typename Unit>
 void put_rows(Writer<Unit>& writer, const Line& line, const Reading& reading)
 {
-    Row held{0, 0, 0};
-    bool holding = false;
-    for (std::size_t start = 0;;) {
-        Row row = next_row(line, reading, start);
-        if (row.end == line.end) {
-            if (holding) {
-                if (row.start == row.end) {
-                    put_row(writer, line, reading, held);  // only spaces were left
-                    return;
-                }
-                lengthen_last(line, reading, held, row);
-                put_row(writer, line, reading, held);
-                put_line_end(writer);
-            }
-            put_row(writer, line, reading, row);
-            return;
-        }
-        if (holding) {
-            put_row(writer, line, reading, held);
+    Row rows[MOST_LINE_PLACES];
+    const std::size_t count = choose_rows(line, reading, rows);
+    for (std::size_t row = 0; row < count; ++row) {
+        if (row > 0) {
             put_line_end(writer);
         }
-        held = row;
-        holding = true;
-        start = row.next;
+        put_row(writer, line, reading, rows[row]);
     }
 }
 
@@ -250,7 +314,7 @@ std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, En
     for (const std::uint16_t end : text.line_ends) {
         line.end = end - static_cast<std::size_t>(line.places - text.places.data());
         if (columns_at(line, reading, line.end) <= screen.width) {
-            put_row(writer, line, reading, {0, line.end, line.end});
+            put_row(writer, line, reading, {0, line.end});
         } else if (marked(line, 0, MARK_RULE)) {
             put_row(writer, line, reading, rule_row(line, reading));
         } else {
