@@ -296,9 +296,11 @@ int take_key()
 void wait_key()
 {
     rows_since_wait = 0;
-    if (take_key() != EOF) {
-        waited = true;
-    }
+    take_key();
+    // At end of input a wait takes nothing, and the terminal echoes nothing:
+    // the next text is owed the line break of an Enter all the same, so
+    // that each page starts as it would after its own.
+    waited = true;
 }
 
 namespace {
@@ -350,9 +352,7 @@ int read_choice(std::int32_t& choice)
 {
     rows_since_wait = 0;
     const int result = read_number(choice);
-    if (result != EOF) {
-        waited = true;
-    }
+    waited = true;  // as a wait's, also at end of input
     return result;
 }
 

@@ -94,41 +94,67 @@ constexpr Cost NOT_AFTER_PUNCTUATION = Cost{1} << 32;
 constexpr Cost NOT_FULL_ENOUGH = Cost{1} << 24;
 constexpr Cost NO_WAY = ~Cost{0};
 
-bool at_least_percent(std::size_t columns, std::size_t width, std::size_t percent)
+// What rows cost on one screen: each break's weight, in the square of the
+// columns a row leaves empty (where a tenth of the width empty costs the
+// weight 100), and the fewest columns that make a row full enough.
+struct Prices {
+    Cost weights[std::size(BREAK_WEIGHTS)];
+    std::size_t after_punctuation;
+    std::size_t elsewhere;
+};
+
+// The fewest columns that fill `percent` of the width.
+std::size_t columns_for(std::size_t width, std::size_t percent)
 {
-    return columns * 100 >= width * percent;
+    return (width * percent + 99) / 100;
 }
 
-// The share of the width that a row leaves empty, in hundredths, squared.
-Cost slack_cost(std::size_t columns, std::size_t width)
+Prices prices_for(std::size_t width)
 {
-    const std::size_t empty = (width - std::min(columns, width)) * 100 / width;
-    return empty * empty;
+    Prices prices{};
+    for (std::size_t breaks = 0; breaks < std::size(BREAK_WEIGHTS); ++breaks) {
+        prices.weights[breaks] = Cost{BREAK_WEIGHTS[breaks]} * width * width / 10000;
+    }
+    prices.after_punctuation = columns_for(width, LEAST_FULL_AFTER_PUNCTUATION_PERCENT);
+    prices.elsewhere = columns_for(width, LEAST_FULL_PERCENT);
+    return prices;
 }
 
-// What a row from `start` to `end` adds to the cost of its line, the last
-// row where `last`.
-Cost row_cost(const Line& line, const Reading& reading, const Row& row, bool last)
+// A place where a row may end, as the walk reads it: the place, the
+// columns before it, what ends a row there, and where the next row starts
+// (past the spaces that a break drops).
+struct End {
+    std::uint8_t place;
+    std::uint8_t columns;
+    std::uint8_t breaks;
+    std::uint8_t next;
+};
+
+End end_at(const Line& line, const Reading& reading, std::size_t place)
 {
-    const std::size_t columns = columns_at(line, reading, row.end) - columns_at(line, reading, row.start);
-    Cost cost = ONE_ROW + slack_cost(columns, reading.width);
-    if (last) {
+    return {static_cast<std::uint8_t>(place), static_cast<std::uint8_t>(columns_at(line, reading, place)),
+            break_at(line, place), static_cast<std::uint8_t>(past_spaces(line, place))};
+}
+
+// What a row of `columns` that ends at `end` adds to the cost of its line.
+Cost row_cost(const Line& line, const Reading& reading, const Prices& prices, std::size_t columns, const End& end)
+{
+    const std::size_t empty = reading.width > columns ? reading.width - columns : 0;
+    Cost cost = ONE_ROW + empty * empty;
+    if (end.next == line.end) {
         return columns < SHORTEST_LAST_ROW ? cost + SHORT_LAST_ROW : cost;
     }
-    const std::uint8_t ends = break_at(line, row.end);
-    if (ends == BREAK_NONE) {
+    if (end.breaks == BREAK_NONE) {
         cost += FORBIDDEN_CUT;
     }
-    const bool after_punctuation = ends >= BREAK_COMMA;
-    if (!after_punctuation ||
-        !at_least_percent(columns, reading.width, LEAST_FULL_AFTER_PUNCTUATION_PERCENT)) {
+    const bool after_punctuation = end.breaks >= BREAK_COMMA;
+    if (!after_punctuation || columns < prices.after_punctuation) {
         cost += NOT_AFTER_PUNCTUATION;
     }
-    if (!at_least_percent(columns, reading.width,
-                          after_punctuation ? LEAST_FULL_AFTER_PUNCTUATION_PERCENT : LEAST_FULL_PERCENT)) {
+    if (columns < (after_punctuation ? prices.after_punctuation : prices.elsewhere)) {
         cost += NOT_FULL_ENOUGH;
     }
-    return cost + BREAK_WEIGHTS[ends];
+    return cost + prices.weights[end.breaks];
 }
 
 // Adds to `ends` the places inside the piece of the line from `first` to
@@ -136,7 +162,7 @@ Cost row_cost(const Line& line, const Reading& reading, const Row& row, bool las
 // `starts` is, and inside each piece between them that is wider still, any
 // place where a row may start (`starts` BREAK_NONE).
 std::size_t ends_inside(const Line& line, const Reading& reading, std::size_t first, std::size_t last,
-                        std::uint8_t starts, std::uint8_t* ends, std::size_t count)
+                        std::uint8_t starts, End* ends, std::size_t count)
 {
     std::size_t from = first;
     for (std::size_t place = first + 1; place <= last; ++place) {
@@ -148,7 +174,7 @@ std::size_t ends_inside(const Line& line, const Reading& reading, std::size_t fi
             count = ends_inside(line, reading, from, place, BREAK_NONE, ends, count);
         }
         if (place < last) {
-            ends[count++] = static_cast<std::uint8_t>(place);
+            ends[count++] = end_at(line, reading, place);
         }
         from = place;
     }
@@ -160,7 +186,7 @@ std::size_t ends_inside(const Line& line, const Reading& reading, std::size_t fi
 // of the phrase model starts (the phrases of a text that breaks only at its
 // spaces), and inside one of those that is wider still, wherever a row may
 // start; and the line's end. Returns how many.
-std::size_t row_ends(const Line& line, const Reading& reading, std::uint8_t* ends)
+std::size_t row_ends(const Line& line, const Reading& reading, End* ends)
 {
     std::size_t count = 0;
     std::size_t word = 0;  // where the word that holds the place starts
@@ -172,7 +198,7 @@ std::size_t row_ends(const Line& line, const Reading& reading, std::uint8_t* end
         if (columns_at(line, reading, place) - columns_at(line, reading, first) > reading.width) {
             count = ends_inside(line, reading, first, place, BREAK_OTHER, ends, count);
         }
-        ends[count++] = static_cast<std::uint8_t>(place);
+        ends[count++] = end_at(line, reading, place);
         word = place;
     }
     return count;
@@ -182,48 +208,57 @@ std::size_t row_ends(const Line& line, const Reading& reading, std::uint8_t* end
 // last, and returns how many.
 std::size_t choose_rows(const Line& line, const Reading& reading, Row* rows)
 {
-    std::uint8_t ends[MOST_LINE_PLACES];
-    const std::size_t end_count = row_ends(line, reading, ends);
+    // (With the rows cut where none of them fits, still at most one a place.)
+    End ends[MOST_LINE_PLACES];
+    std::size_t end_count = row_ends(line, reading, ends);
+    const Prices prices = prices_for(reading.width);
     // For each place where a row can start, the least cost of setting the
     // line up to it, and where the row that ends there starts and ends.
     Cost cost[MOST_LINE_PLACES];
     Row before[MOST_LINE_PLACES];
     std::fill(cost, cost + line.end + 1, NO_WAY);
     cost[0] = 0;
-    const auto reach = [&](std::size_t start, std::size_t end) {
-        const std::size_t next = past_spaces(line, end);
-        const Cost way = cost[start] + row_cost(line, reading, {start, end}, next == line.end);
-        if (way < cost[next]) {
-            cost[next] = way;
-            before[next] = {start, end};
-        }
-    };
-    for (std::size_t start = 0; start < line.end; ++start) {
+    // The rows start at the line's start and where each end's next row
+    // does, in order; the first end after a start is the one after its own.
+    for (std::size_t first = 0; first < end_count; ++first) {
+        const std::size_t start = first == 0 ? 0 : ends[first - 1].next;
         if (cost[start] == NO_WAY) {
             continue;
         }
-        const std::size_t limit = columns_at(line, reading, start) + reading.width;
-        bool any = false;
-        for (std::size_t e = 0; e < end_count && columns_at(line, reading, ends[e]) <= limit; ++e) {
-            if (ends[e] > start) {
-                reach(start, ends[e]);
-                any = true;
-            }
-        }
-        if (!any) {
+        const std::size_t from = columns_at(line, reading, start);
+        const std::size_t limit = from + reading.width;
+        const bool none_fits = ends[first].columns > limit;
+        if (none_fits) {
             // Nothing fits from here (a screen narrower than a character, or
             // a row that starts where one was cut): the row ends at the last
             // place that fits where a row may start, else where it fills the
-            // width, and holds a character at least.
+            // width, and holds a character at least; it is an end of its own.
             std::size_t fits = start + 1;
             while (fits < line.end && columns_at(line, reading, fits + 1) <= limit) {
                 ++fits;
             }
-            std::size_t end = fits;
-            while (end > start + 1 && break_at(line, end) == BREAK_NONE) {
-                --end;
+            std::size_t cut = fits;
+            while (cut > start + 1 && break_at(line, cut) == BREAK_NONE) {
+                --cut;
             }
-            reach(start, break_at(line, end) == BREAK_NONE ? fits : end);
+            cut = break_at(line, cut) == BREAK_NONE ? fits : cut;
+            if (cut != ends[first].place) {
+                std::copy_backward(ends + first, ends + end_count, ends + end_count + 1);
+                ends[first] = end_at(line, reading, cut);
+                ++end_count;
+            }
+        }
+        for (std::size_t e = first; e < end_count && (ends[e].columns <= limit || (none_fits && e == first)); ++e) {
+            const End& end = ends[e];
+            // (No row costs less than one row, whatever else it costs.)
+            if (cost[start] + ONE_ROW >= cost[end.next]) {
+                continue;
+            }
+            const Cost way = cost[start] + row_cost(line, reading, prices, end.columns - from, end);
+            if (way < cost[end.next]) {
+                cost[end.next] = way;
+                before[end.next] = {start, end.place};
+            }
         }
     }
     std::size_t count = 0;
