@@ -7,7 +7,8 @@ joining wrapped rows must agree), and no text may be lost but what a rule
 option must be in view, with the menu's empty lines as they are where the
 rows are there for them and shortened, not gone, where not. Pages that one
 line turns (あ and Enter) must leave the screen that one Enter each
-leaves. Then the same run on
+leaves, and so must the pages that end of input (Ctrl-D) runs through,
+down to the menu. Then the same run on
 terminals left without echo or output processing must leave the screen
 that a sane one does; a window made narrower mid-run must get the next page
 in rows that fit it; and the shell's prompt must start on a row of its own
@@ -35,6 +36,8 @@ with open(os.path.join(HERE, "transcripts", "full_run.keys"), encoding="ascii") 
     # The standard run's lines, without their line breaks.
     STANDARD_RUN = keys_file.read().split("\n")[:-1]
 SIZES = [(80, 24), (60, 20), (40, 20), (20, 20), (80, 10), (60, 10), (40, 10)]
+# Where end of input on the first page is played: windows down to a phone's.
+END_OF_INPUT_SIZES = [(80, 24), (60, 20), (40, 20), (30, 16), (20, 12), (13, 10)]
 # Terminal modes as a crashed program, or a user, may leave them, with what
 # each sane run's screen must be compared as: without echo, what is typed
 # before Enter never shows.
@@ -225,6 +228,34 @@ def main(arguments):
             raise AssertionError("あ and Enter: not the screen of three Enters\n--- three Enters ---\n"
                                  + "\n".join(screens[1]) + "\n--- あ and Enter ---\n" + "\n".join(screens[0]))
         print("tmux: the pages that あ and Enter turn leave the screen of three Enters")
+
+        # Ctrl-D on the first page runs the game to its end: down to the
+        # menu's options, the screen's rows are those that an Enter at
+        # every wait leaves. Each key is typed once the screen shows what
+        # the last one turned, so that its echo comes where a player's would.
+        options = texts["MENU_OPTIONS"].split("\n")[0]
+        for size in END_OF_INPUT_SIZES:
+            shown = []
+            for name, ended in ((f"eof{size[0]}x{size[1]}", True), (f"enters{size[0]}x{size[1]}", False)):
+                terminal.start(name, size, f"{environment} {command}; sleep 60")
+                wanted = letters(said[0])
+                terminal.wait_for(name, wanted, name)
+                for step, keys in enumerate(STANDARD_RUN[: 1 if ended else -2], start=1):
+                    terminal.type(name, keys)
+                    wanted += letters(keys + rules_cut(said[step], size[0]))
+                    terminal.wait_for(name, wanted, f"{name}, step {step}")
+                if ended:
+                    terminal.tmux("send-keys", "-t", name, "C-d")
+                    wanted += "".join(letters(rules_cut(text, size[0])) for text in [*said[2:-2], texts["END_NOTICE"]])
+                    terminal.wait_for(name, wanted, f"{name}, Ctrl-D")
+                rows = terminal.capture(name)
+                last = max((at for at, row in enumerate(rows) if row and options.endswith(row)), default=-1)
+                shown.append(rows[: last + 1])
+            if not shown[0] or shown[0] != shown[1]:
+                raise AssertionError(f"Ctrl-D at {size[0]}x{size[1]}: not the rows of an Enter at every wait\n"
+                                     "--- Enters ---\n" + "\n".join(shown[1]) + "\n--- Ctrl-D ---\n"
+                                     + "\n".join(shown[0]))
+            print(f"tmux: at {size[0]}x{size[1]} Ctrl-D on the first page leaves the rows of an Enter at every wait")
 
         # Made narrower mid-run: the next page comes in rows that fit.
         name = "resized"
