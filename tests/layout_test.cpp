@@ -337,7 +337,8 @@ const Setting SETTINGS[] = {
     {"after the comma that follows a word in brackets", 40,
      "私の背丈の半分ほどの「人」が、\nこんな場所に立っている。ありえない。"},
     {"after the second sentence's comma", 40, "「これ」が口を開く。足はこわばり、\n手は凍えたように震えている。"},
-    {"after a comma, the word in brackets on the next row", 40, "獲物を前にした狩人のように、\nただ「これ」を見据えている。"},
+    {"after a comma, the word in brackets on the next row", 40,
+     "獲物を前にした狩人のように、\nただ「これ」を見据えている。"},
     {"the last comma of three", 40, "そして、この出会いこそが、\nすべての始まりだった。"},
     {"a short row after a comma, not a word left behind", 60,
      "科学とその恩恵を信じる、\nいわば司祭とは反対側の立場にいた私は、"},
@@ -379,7 +380,8 @@ TEST_P(LinesOnceSetBadly, AreSetAsABookIs)
         static char out[MOST_LAID_OUT];
         const std::string laid_out(out, lay_out(entry.text, Encoding::utf8, {s.width, false}, "", out));
         EXPECT_NE(("\n" + laid_out + "\n").find("\n" + std::string(s.rows) + "\n"), std::string::npos)
-            << entry.name << " is laid out as\n" << laid_out;
+            << entry.name << " is laid out as\n"
+            << laid_out;
         return;
     }
     ADD_FAILURE() << "no text holds " << first_row;

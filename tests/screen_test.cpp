@@ -74,6 +74,9 @@ const std::vector<Case> cases = {
     {"a terminal at end of input", terminal(), "\n", "", notice, "\n"},
     {"a terminal whose closing wait takes a key", terminal(), "\nx", "", notice, "\n"},
     {"a terminal at end of input after a text that ends its row", terminal(), "\n", "", rest, "", &ANSWER_REST},
+    // Ctrl-D ends the wait and echoes nothing: the text starts as after the
+    // Enter that the wait stood for.
+    {"a terminal whose wait met end of input", terminal(), "", "", "\n" + notice, "\n"},
     {"a terminal that does not echo", with_echo(terminal(), {true, false, true}), "\n", "\n", "\n" + notice, "\n"},
     {"a terminal whose echo of LF does not return", with_echo(terminal({0, true}), {true, true, false}), "\n", "\n",
      "\r" + notice_crlf, "\r"},

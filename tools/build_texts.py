@@ -832,7 +832,8 @@ def generate_layout(rules, modules):
     lines.append(
         "// What a break costs the line, by what ends the row there.\n"
         f"inline constexpr std::uint32_t BREAK_WEIGHTS[{len(breaks)}] = {{{', '.join(map(str, weights))}}};\n\n")
-    lines.extend(f"// {keyword}\ninline constexpr std::size_t {name} = {rules.numbers[keyword]};\n"
+    lines.append("// The limits of a row, as the table names and tells them.\n")
+    lines.extend(f"inline constexpr std::size_t {name} = {rules.numbers[keyword]};  // {keyword}\n"
                  for keyword, name in BREAK_LIMITS.items())
     lines.append(
         "\n// The most places that any line has: one before each of its characters,\n"

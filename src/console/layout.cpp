@@ -113,7 +113,7 @@ Prices prices_for(std::size_t width)
 {
     Prices prices{};
     for (std::size_t breaks = 0; breaks < std::size(BREAK_WEIGHTS); ++breaks) {
-        prices.weights[breaks] = Cost{BREAK_WEIGHTS[breaks]} * width * width / 10000;
+        prices.weights[breaks] = static_cast<Cost>(BREAK_WEIGHTS[breaks]) * width * width / 10000;
     }
     prices.after_punctuation = columns_for(width, LEAST_FULL_AFTER_PUNCTUATION_PERCENT);
     prices.elsewhere = columns_for(width, LEAST_FULL_PERCENT);
@@ -218,6 +218,8 @@ std::size_t choose_rows(const Line& line, const Reading& reading, Row* rows)
     Row before[MOST_LINE_PLACES];
     std::fill(cost, cost + line.end + 1, NO_WAY);
     cost[0] = 0;
+    // (The line's end is always reached, by a row at least from its start.)
+    before[line.end] = {0, line.end};
     // The rows start at the line's start and where each end's next row
     // does, in order; the first end after a start is the one after its own.
     for (std::size_t first = 0; first < end_count; ++first) {
