@@ -35,9 +35,9 @@ wine wineboot >/dev/null 2>&1
 # and the file size limit.
 VARNESHIKA_TEST_GAME="wine $exe" VARNESHIKA_TEST_LINE_ENDS=crlf \
   "$tests" --gtest_filter='-Posix*' --gtest_brief=1 </dev/null
-"$root/tests/tmux_play.sh" wine "$exe"
 # Typing in the console, read as UTF-16 and counted in Shift_JIS bytes.
-python3 "$root/tests/tmux_typing.py" "$root/build/generated/texts.json" wine "$exe"
-# Consoles of the sizes windows open at: no row wraps.
-python3 "$root/tests/tmux_layout.py" --sizes-only "$root/build/generated/texts.json" wine "$exe"
+python3 -B "$root/tests/tmux_typing.py" "$root/build/generated/texts.json" wine "$exe"
+# Consoles of the sizes windows open at: no row wraps, and each screen is the
+# transcript's.
+python3 -B "$root/tests/tmux_layout.py" --console "$root/build/generated/texts.json" wine "$exe"
 echo "windows: the .exe passes under wine"
