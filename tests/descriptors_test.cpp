@@ -47,8 +47,7 @@ bool valid_utf8(const std::string& text)
 void expect_asleep_until_a_key(const play::Game& game)
 {
     EXPECT_EQ(play::input_wait_timeout(game.process.get()), play::Timeout::none)
-        << "the game waits for a key with a timeout, or not at all: "
-        << play::read_proc(game.process.get(), "syscall");
+        << "the game waits for a key with a timeout, or not at all: " << play::read_proc(game.process.get(), "syscall");
 }
 
 }  // namespace
