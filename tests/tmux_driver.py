@@ -130,11 +130,15 @@ class Tmux:
         return subprocess.run(["tmux", "-u", "-L", self.socket, "-f", "/dev/null", *arguments],
                               capture_output=True, text=True, check=False)
 
-    def start(self, command, size=(120, 200), stty=None):
+    def start(self, command, size=(120, 200), stty=None, marked=True):
         """Starts COMMAND (a list of words) in a pane of `size` (columns,
-        rows), its terminal's modes first set by `stty` (as "raw -echo")."""
+        rows), its terminal's modes first set by `stty` (as "raw -echo"). Once
+        it has exited its shell prints the exit mark, or, if not `marked`,
+        waits for a line that never comes, leaving the screen as the game
+        left it, cursor and all."""
         name = f"game{len(self.panes)}"
-        script = (f"stty {stty}; " if stty else "") + f'{UTF8_ENVIRONMENT} "$@"; printf "{exit_mark("%d")}" "$?"'
+        script = (f"stty {stty}; " if stty else "") + f'{UTF8_ENVIRONMENT} "$@"'
+        script += f'; printf "{exit_mark("%d")}" "$?"' if marked else "; read -r _"
         # A dead pane stays as it was, with nothing drawn over it. (The size
         # stays the window's: a control client has none of its own.)
         started = self.tmux("new-session", "-d", "-s", name, "-x", str(size[0]), "-y", str(size[1]),
@@ -205,6 +209,11 @@ class Pane:
         shown = self.tmux.tmux("capture-pane", "-p", "-t", self.name).stdout.split("\n")
         return [row.rstrip(" ") for row in shown[: self.size[1]]]
 
+    def cursor(self):
+        """The cursor's column and row in view."""
+        shown = self.tmux.tmux("display-message", "-p", "-t", self.name, "#{cursor_x} #{cursor_y}").stdout
+        return tuple(int(number) for number in shown.split())
+
     def resize(self, size):
         self.tmux.tmux("resize-window", "-t", self.name, "-x", str(size[0]), "-y", str(size[1]))
         self.size = size
@@ -221,6 +230,13 @@ class Pane:
             if not self.written(deadline):
                 raise AssertionError(f"{self.name}: {what}: not on the screen within {STEP_BOUND} s\n"
                                      "--- screen ---\n" + "\n".join(rows))
+
+    def wait_holding(self, wanted, what):
+        """Waits until the screen holds exactly the letters `wanted` (what a
+        layout may move into other rows, but never lose), the exit mark left
+        aside, its wrapped rows joined."""
+        self.wait(lambda rows: letters("".join(EXITED_AT.sub("", row) for row in rows)) == wanted,
+                  f"{what}: what the run has said", joined=True)
 
     def wait_exit(self, what):
         """Waits until the game has exited; returns its status and the rows."""

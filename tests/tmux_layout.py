@@ -37,15 +37,6 @@ from tmux_driver import (EXITED_AT, Tmux, built_texts, exit_mark, letters, rules
 MODES = [("-echo", False), ("raw -echo", False), ("-opost", True), ("-onlcr", True)]
 
 
-def screen_letters(rows):
-    return letters("".join(EXITED_AT.sub("", row) for row in rows))
-
-
-def wait_for(pane, wanted, what):
-    """Waits until the screen holds exactly the letters `wanted`."""
-    pane.wait(lambda rows: screen_letters(rows) == wanted, f"{what}: what the run has said", joined=True)
-
-
 def play(pane, said, width, echoed=True, check_rows=True, texts=None):
     """Plays the standard run, checking the screen after every step, and
     (given the texts) the menu in view when the game waits for a number.
@@ -57,7 +48,7 @@ def play(pane, said, width, echoed=True, check_rows=True, texts=None):
             pane.type(keys)
             wanted += letters(keys) if echoed else ""
         wanted += letters(rules_cut(said[step], width))
-        wait_for(pane, wanted, f"step {step}")
+        pane.wait_holding(wanted, f"step {step}")
         if check_rows:
             plain, joined = pane.rows(), pane.rows(joined=True)
             if plain != joined:
@@ -145,11 +136,11 @@ def main(arguments):
         for lines in ([("あ", 3)], [("", 1), ("", 2), ("", 3)]):
             pane = tmux.start(command, size)
             typed = ""
-            wait_for(pane, letters(said[0]), "the title screen")
+            pane.wait_holding(letters(said[0]), "the title screen")
             for keys, turned in lines:
                 pane.type(keys)
                 typed += letters(keys)
-                wait_for(pane, letters(said[0]) + typed + letters("".join(said[1 : 1 + turned])), f"{turned} pages")
+                pane.wait_holding(letters(said[0]) + typed + letters("".join(said[1 : 1 + turned])), f"{turned} pages")
             screens.append(pane.rows()[said[0].count("\n") + 1 :])
         expect_rows(screens[0], screens[1], "あ and Enter: not the screen of three Enters")
         print("tmux: the pages that あ and Enter turn leave the screen of three Enters")
@@ -160,12 +151,12 @@ def main(arguments):
         for step in range(1, 3):
             pane.type("")
             wanted += letters(said[step])
-        wait_for(pane, wanted, "before the resize")
+        pane.wait_holding(wanted, "before the resize")
         narrower = 40
         pane.resize((narrower, 20))
         pane.type("")
         wanted += letters(said[3])
-        wait_for(pane, wanted, "after the resize")
+        pane.wait_holding(wanted, "after the resize")
         # The page's rows, found from the bottom; none of them may have wrapped.
         plain, joined = pane.rows(), pane.rows(joined=True)
         count = 0
