@@ -51,7 +51,7 @@ def standard_run():
 
 
 def built_texts(texts_json):
-    """The build's texts.json: the game's texts and the typing table's rows."""
+    """The build's texts.json: the game's texts as it shows them."""
     with open(texts_json, encoding="ascii") as file:
         return json.load(file)
 

@@ -6,14 +6,16 @@ that its code page 932 bytes count, the same as on every other terminal.
 
     tmux_typing.py TEXTS_JSON COMMAND...   (the game, or for example: wine game.exe)
 
-TEXTS_JSON is the build's texts.json, which holds the typing table's rows as
-the generator checked them. Each step waits until the screen shows exactly
-what it must (tmux_driver); a key is typed only once the screen shows that
-the last one was taken, so the terminal's echo is where a player sees it. A
-row that ended too many waits shows one text too many, or an echoed Enter in
-the wrong place, by the next step.
+TEXTS_JSON is the build's texts.json; typing.json beside it holds the typing
+table's rows as typing_table.py checked them. Each step waits until the
+screen shows exactly what it must (tmux_driver); a key is typed only once
+the screen shows that the last one was taken, so the terminal's echo is
+where a player sees it. A row that ended too many waits shows one text too
+many, or an echoed Enter in the wrong place, by the next step.
 """
 
+import json
+import os
 import sys
 
 from tmux_driver import Tmux, built_texts, exit_mark, standard_run, trimmed
@@ -45,9 +47,9 @@ def finish(pane, steps_taken):
 
 
 def main(texts_json, command):
-    built = built_texts(texts_json)
-    texts = built["texts"]
-    rows = [row for row in built["typing"] if "tmux" in row["paths"]]
+    texts = built_texts(texts_json)["texts"]
+    with open(os.path.join(os.path.dirname(texts_json), "typing.json"), encoding="ascii") as file:
+        rows = [row for row in json.load(file) if "tmux" in row["paths"]]
     title, pages = texts["TITLE_SCREEN"], texts["PROLOGUE_PAGES"]
     menu = texts["MENU_HEADLINE"] + texts["MENU_OPTIONS"]
     rest_and_end = texts["ANSWER_REST"] + texts["END_NOTICE"]
