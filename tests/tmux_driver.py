@@ -141,10 +141,11 @@ class Tmux:
         script += f'; printf "{exit_mark("%d")}" "$?"' if marked else "; read -r _"
         # A dead pane stays as it was, with nothing drawn over it. (The size
         # stays the window's: a control client has none of its own.)
-        started = self.tmux("new-session", "-d", "-s", name, "-x", str(size[0]), "-y", str(size[1]),
-                            "sh", "-c", script, "sh", *command,
+        started = self.tmux("start-server",
                             ";", "set", "-g", "remain-on-exit", "on",
-                            ";", "set", "-g", "remain-on-exit-format", "")
+                            ";", "set", "-g", "remain-on-exit-format", "",
+                            ";", "new-session", "-d", "-s", name, "-x", str(size[0]), "-y", str(size[1]),
+                            "sh", "-c", script, "sh", *command)
         if started.returncode != 0:
             raise AssertionError(f"tmux could not start {shlex.join(command)}: {started.stderr}")
         pane = Pane(self, name, size)
