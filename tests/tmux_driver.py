@@ -31,7 +31,6 @@ TRANSCRIPTS = os.path.join(HERE, "transcripts")
 # How long one step may take before the test fails; a whole run under wine
 # takes a few seconds.
 STEP_BOUND = 30
-EXITED_AT = re.compile(r"\[exited (\d+)\]")
 # The environment of every game: a UTF-8 terminal, as most are.
 UTF8_ENVIRONMENT = "env LANG=C.UTF-8 LC_ALL= LC_CTYPE="
 SPACES = (" ", "\u3000", "\n", "\r")
@@ -41,6 +40,10 @@ def exit_mark(status):
     """What the game's shell prints once the game has exited with `status`,
     where a prompt would come."""
     return f"[exited {status}]"
+
+
+# Where a row holds the exit mark, and its status.
+EXITED_AT = re.compile(re.escape(exit_mark("STATUS")).replace("STATUS", r"(\d+)"))
 
 
 def standard_run():
