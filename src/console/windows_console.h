@@ -38,11 +38,11 @@ struct ConsoleCarry {
 
 // Waits for what the player types and writes it into `buffer` as UTF-8, up
 // to `size` bytes (room for one character at least: 4), and returns how
-// many; 0 once input has ended. A character without a UTF-16 form of its
-// own (a surrogate without its other half) becomes a byte that starts no
-// UTF-8 character, which the console's logic counts as one '?'. A CR or a
-// high surrogate that a read ends with is held in `carry` for the next;
-// where input ends after one, a CR stays a CR and a high surrogate is a '?'.
+// many; 0 once input has ended. A surrogate without its other half, which
+// is no character, becomes a byte that starts no UTF-8 character, which the
+// console's logic counts as one '?'. A CR or a high surrogate that a read
+// ends with is held in `carry` for the next; where input ends after one, a
+// CR stays a CR and a high surrogate is a '?'.
 std::size_t read_console(ConsoleCarry& carry, ReadUnits read, char* buffer, std::size_t size);
 
 // Shows a text's UTF-8 as UTF-16, in writes of up to CONSOLE_UNITS units that
