@@ -98,6 +98,7 @@ const std::vector<Case> cases = {
     {"hiragana and kanji", u"あ漢字", "######"},
     {"half-width katakana and a full-width digit", u"ｱ３", "###"},
     {"an emoji", u"🌙", "?"},
+    {"a letter, an emoji and kanji", u"a🌙漢字", "a?####"},
     {"a high surrogate before a letter", u"\xd83c"s + u"a", "?a"},
     {"a lone low surrogate", u"\xdf19", "?"},
     {"the end after a high surrogate", u"\xd83c", "?"},
@@ -128,7 +129,7 @@ TEST_P(ConsoleReads, InAnyReads)
         EXPECT_EQ(read.taken, c.taken);
         EXPECT_EQ(read.closed, c.closed);
     }
-    for (const std::size_t room : {std::size_t{4}, std::size_t{7}}) {
+    for (const std::size_t room : {std::size_t{4}, std::size_t{6}}) {
         SCOPED_TRACE("into " + std::to_string(room) + " bytes");
         EXPECT_EQ(read_all(c.typed, CONSOLE_UNITS, room).taken, c.taken);
     }

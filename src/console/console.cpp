@@ -2,7 +2,7 @@
 // at a time from what the platform has handed over, so a wait and a number
 // entry see exactly the bytes that a terminal's line-buffered stream would
 // give them, and leave the rest pending for the next one. Where the terminal
-// types UTF-8, each character comes as as many stand-in bytes as its code
+// types UTF-8, each character becomes as many stand-in bytes as its code
 // page 932 form has (console/typed.h).
 #include "console/console.h"
 
@@ -156,14 +156,13 @@ bool has_rows_for(const Screen& screen, std::size_t breaks)
 // their runs of empty lines are shortened first.
 void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std::string_view before)
 {
-    char* const out = laid_out;
     std::size_t count = 0;
     for (const Text* text : texts) {
-        count += lay_out(*text, streams.output, screen, count == 0 ? before : std::string_view{}, out + count);
+        count += lay_out(*text, streams.output, screen, count == 0 ? before : std::string_view{}, laid_out + count);
     }
     // What is owed before the texts ends the rows above them: only the
     // texts' own rows are counted, and shortened.
-    char* const shown = out + before.size();
+    char* const shown = laid_out + before.size();
     std::size_t units = count - before.size();
     std::size_t breaks = line_breaks({shown, units});
     if (!has_rows_for(screen, breaks)) {
@@ -171,7 +170,7 @@ void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std
         breaks = line_breaks({shown, units});
     }
     rows_since_wait += breaks;
-    show_units({out, before.size() + units});
+    show_units({laid_out, before.size() + units});
 }
 
 void write_on_screen(std::span<const Text* const> texts)

@@ -281,7 +281,9 @@ std::size_t can_lose(std::size_t at, std::size_t breaks)
     return empty > 1 ? empty - 1 : 0;
 }
 
-std::size_t shorten_runs(char* units, std::size_t count, std::size_t surplus)
+}  // namespace
+
+std::size_t shorten_empty_lines(char* units, std::size_t count, std::size_t surplus)
 {
     std::size_t all_can_lose = 0;
     for (std::size_t at = 0, end = 0; at < count; at = std::max(end, at + 1)) {
@@ -320,8 +322,6 @@ std::size_t shorten_runs(char* units, std::size_t count, std::size_t surplus)
     return kept;
 }
 
-}  // namespace
-
 std::size_t line_breaks(std::string_view units)
 {
     // Found by the C library's search, which takes many units a step.
@@ -332,11 +332,6 @@ std::size_t line_breaks(std::string_view units)
         ++breaks;
     }
     return breaks;
-}
-
-std::size_t shorten_empty_lines(char* units, std::size_t count, std::size_t surplus)
-{
-    return shorten_runs(units, count, surplus);
 }
 
 std::size_t lay_out(const Text& text, Encoding encoding, const Screen& screen, std::string_view before, char* out)

@@ -69,7 +69,8 @@ char* take_unit(ConsoleCarry& carry, char16_t unit, char* out)
     } else if (held != 0) {
         carry.line_start = false;
         if (is_low_surrogate(unit)) {
-            const char32_t code = 0x10000 + ((char32_t{held} - 0xD800) << 10 | (char32_t{unit} - 0xDC00));
+            // Each half holds ten bits of the code point's offset past U+FFFF.
+            const char32_t code = 0x10000U + ((held & 0x3FFU) << 10 | (unit & 0x3FFU));
             return put_utf8(code, out);
         }
         *out++ = BROKEN;
