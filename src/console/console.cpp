@@ -151,18 +151,22 @@ bool has_rows_for(const Screen& screen, std::size_t breaks)
     return screen.height == 0 || rows_since_wait + breaks < screen.height;
 }
 
-// Lays the texts out one after another into `laid_out`, after `before`,
-// and shows them in one write; where the screen is too short for them,
-// their runs of empty lines are shortened first.
-void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std::string_view before)
+// Lays the texts out one after another into `out`, after `before`, and
+// shows them in one write; where the screen is too short for them, their
+// runs of empty lines are shortened first.
+void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std::string_view before, char* out)
 {
-    std::size_t count = 0;
+    // Only the first text comes after what is owed.
+    std::string_view owed = before;
+    char* end = out;
     for (const Text* text : texts) {
-        count += lay_out(*text, streams.output, screen, count == 0 ? before : std::string_view{}, laid_out + count);
+        end += lay_out(*text, streams.output, screen, owed, end);
+        owed = {};
     }
+    const auto count = static_cast<std::size_t>(end - out);
     // What is owed before the texts ends the rows above them: only the
     // texts' own rows are counted, and shortened.
-    char* const shown = laid_out + before.size();
+    char* const shown = out + before.size();
     std::size_t units = count - before.size();
     std::size_t breaks = line_breaks({shown, units});
     if (!has_rows_for(screen, breaks)) {
@@ -170,7 +174,7 @@ void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std
         breaks = line_breaks({shown, units});
     }
     rows_since_wait += breaks;
-    show_units({laid_out, before.size() + units});
+    show_units({out, before.size() + units});
 }
 
 void write_on_screen(std::span<const Text* const> texts)
@@ -190,7 +194,7 @@ void write_on_screen(std::span<const Text* const> texts)
         breaks += text->line_ends.size() - 1;
     }
     if (!as_they_are || !has_rows_for(terminal.screen, breaks)) {
-        show_laid_out(texts, terminal.screen, before);
+        show_laid_out(texts, terminal.screen, before, laid_out);
         return;
     }
     rows_since_wait += breaks;
