@@ -16,9 +16,9 @@ cmake --build "$build" --target varneshika -j >/dev/null
 exe="$build/varneshika.exe"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' ')
 echo "windows: $(basename "$exe") needs only $dlls"
-# Every form of every text is built in; nothing may convert at run time.
+# The .exe turns UTF-8 into UTF-16 and back by its own code, never by a code page's.
 if x86_64-w64-mingw32-objdump -p "$exe" | grep -qw -e MultiByteToWideChar -e WideCharToMultiByte; then
-  echo "windows: the .exe converts text at run time"
+  echo "windows: the .exe converts text through a code page"
   exit 1
 fi
 
