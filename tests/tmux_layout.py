@@ -40,8 +40,8 @@ MODES = [("-echo", False), ("raw -echo", False), ("-opost", True), ("-onlcr", Tr
 def play(pane, said, width, echoed=True, check_rows=True, texts=None):
     """Plays the standard run, checking the screen after every step, and
     (given the texts) the menu in view when the game waits for a number.
-    The game lays its texts out for `width` columns. Returns the screen once
-    the game has exited."""
+    The game lays its texts out for `width` columns, and must exit 0 after
+    the last step. Returns the screen then."""
     wanted = ""
     for step, keys in enumerate([None] + standard_run()):
         if keys is not None:
@@ -49,16 +49,18 @@ def play(pane, said, width, echoed=True, check_rows=True, texts=None):
             wanted += letters(keys) if echoed else ""
         wanted += letters(rules_cut(said[step], width))
         pane.wait_holding(wanted, f"step {step}")
+        if step == len(said) - 1:
+            # The last Enter ends the game: its shell's mark comes too.
+            status, _ = pane.wait_exit("the end of the run")
+            if status != 0:
+                raise AssertionError(f"{pane.name}: the game exited {status}")
         if check_rows:
             plain, joined = pane.rows(), pane.rows(joined=True)
             if plain != joined:
                 raise AssertionError(f"{pane.name}, step {step}: a row wrapped\n--- screen ---\n" + "\n".join(plain))
         if texts is not None and step == len(said) - 3:
             check_menu_in_view(pane, texts)
-    status, rows = pane.wait_exit("the end of the run")
-    if status != 0:
-        raise AssertionError(f"{pane.name}: the game exited {status}\n--- screen ---\n" + "\n".join(rows))
-    return rows
+    return pane.rows()
 
 
 def check_menu_in_view(pane, texts):
