@@ -12,8 +12,6 @@
 #include <clocale>
 #include <cstring>
 #include <cwchar>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "console/layout_rules.h"
 #include "harness/encoding.h"
 #include "harness/names.h"
+#include "harness/run.h"
 #include "layouts.h"
 #include "menu/menu_texts.h"
 
@@ -236,26 +235,22 @@ class EveryText : public testing::TestWithParam<Case> {
     }
 };
 
-// Pins: every text is laid out as its golden layout has it, and the file has
-// no text that the game does not.
+// Pins: every text is laid out as its golden layout has it, and the
+// transcript has no text that the game does not.
 TEST_P(EveryText, AsItsGoldenLayout)
 {
     const Case c = GetParam();
-    const std::string path = std::string(VARNESHIKA_LAYOUTS) + "/" + layouts::file_name(c.width, c.form);
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << path << " (the layouts target writes it)";
-    std::stringstream content;
-    content << file.rdbuf();
-    const auto golden = layouts::read(content.str(), c.form);
+    const std::string name = layouts::name(c.width, c.form);
+    const auto golden = layouts::read(play::utf8(play::transcript(name)));
     for (const CatalogEntry& entry : ALL_TEXTS) {
         static char out[MOST_LAID_OUT];
         const std::string_view laid_out(out, lay_out(entry.text, c.form.encoding, {c.width, false}, "", out));
         const auto kept = golden.find(entry.name);
-        ASSERT_NE(kept, golden.end()) << entry.name << " is not in " << path;
-        EXPECT_EQ(readable(laid_out, c.form.encoding), readable(kept->second, c.form.encoding))
-            << entry.name << " (" << entry.place << ") as " << path << " has it";
+        ASSERT_NE(kept, golden.end()) << entry.name << " is not in " << name;
+        EXPECT_EQ(readable(laid_out, c.form.encoding), kept->second)
+            << entry.name << " (" << entry.place << ") as " << name << " has it";
     }
-    EXPECT_EQ(golden.size(), std::size(ALL_TEXTS)) << path << " has texts the game has not";
+    EXPECT_EQ(golden.size(), std::size(ALL_TEXTS)) << name << " has texts the game has not";
 }
 
 // Pins: at every width, in both counts of columns, for every text: each row
