@@ -328,14 +328,9 @@ class RowBreaks(unittest.TestCase):
             "日記に\tT:1\n": "kept.txt:1: error: 日記に (T:1): the phrase model cuts the word nowhere",
             "手がかりを T:1\n": "kept.txt:1: error: expected a word, a tab and the line it mends",
         }
-        for kept, message in cases.items():
-            with self.subTest(kept=kept), tempfile.TemporaryDirectory() as directory:
-                result = run_generator(directory, write_file(directory, "t.texts", text),
-                                       extra=("--phrases", PHRASE_MODEL, "--kept-whole",
-                                              write_file(directory, "kept.txt", kept)))
-                self.assertEqual(result.returncode, 0 if message is None else 1, result.stderr)
-                if message is not None:
-                    self.assertIn(message, result.stderr.replace(directory + os.sep, ""))
+        self.expect_stops(cases, lambda directory, kept: run_generator(
+            directory, write_file(directory, "t.texts", text),
+            extra=("--phrases", PHRASE_MODEL, "--kept-whole", write_file(directory, "kept.txt", kept))))
 
     def test_faults_in_the_table_stop_the_build(self):
         cases = {
@@ -344,15 +339,21 @@ class RowBreaks(unittest.TestCase):
             "never-start\t、\n": "rules.txt:0: error: no weight-other",
             "word-score\t-1\nweight-other\t-1\n": "rules.txt:2: error: weight-other: expected a number",
         }
-        for table, message in cases.items():
-            with self.subTest(table=table), tempfile.TemporaryDirectory() as directory:
-                rules = write_file(directory, "rules.txt", table)
-                path = write_file(directory, "t.texts", "[T]\n|a\n")
-                result = subprocess.run(
-                    [sys.executable, "-B", GENERATOR, "--columns", "82", "--breaks", rules, "--out", directory,
-                     "--module", "t.h", path], capture_output=True, text=True, check=False, cwd=directory)
-                self.assertEqual(result.returncode, 1)
-                self.assertIn(message, result.stderr.replace(directory + os.sep, ""))
+        self.expect_stops(cases, lambda directory, table: subprocess.run(
+            [sys.executable, "-B", GENERATOR, "--columns", "82", "--breaks", write_file(directory, "rules.txt", table),
+             "--out", directory, "--module", "t.h", write_file(directory, "t.texts", "[T]\n|a\n")],
+            capture_output=True, text=True, check=False, cwd=directory))
+
+    def expect_stops(self, cases, run):
+        """Runs the generator on each case in a scratch folder, as `run`
+        does, and expects it to stop with the case's message, or to build
+        where the case has none."""
+        for case, message in cases.items():
+            with self.subTest(case=case), tempfile.TemporaryDirectory() as directory:
+                result = run(directory, case)
+                self.assertEqual(result.returncode, 0 if message is None else 1, result.stderr)
+                if message is not None:
+                    self.assertIn(message, result.stderr.replace(directory + os.sep, ""))
 
 
 if __name__ == "__main__":
