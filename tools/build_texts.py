@@ -165,7 +165,7 @@ BREAK_NONE, BREAK_OTHER, BREAK_WORD, BREAK_PHRASE, BREAK_COMMA, BREAK_SENTENCE =
 BREAK_WEIGHTS = {BREAK_OTHER: "weight-other", BREAK_WORD: "weight-word", BREAK_PHRASE: "weight-phrase",
                  BREAK_COMMA: "weight-comma", BREAK_SENTENCE: "weight-sentence"}
 # The limits of a laid-out row, as the layout's header names them.
-BREAK_LIMITS = {"shortest-last-row": "SHORTEST_LAST_ROW", "least-full-percent": "LEAST_FULL_PERCENT",
+BREAK_LIMITS = {"shortest-last-row": "SHORTEST_LAST_ROW",
                 "least-full-after-punctuation-percent": "LEAST_FULL_AFTER_PUNCTUATION_PERCENT"}
 BREAK_NUMBERS = [*BREAK_WEIGHTS.values(), "word-score", *BREAK_LIMITS]
 

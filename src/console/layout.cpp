@@ -6,8 +6,8 @@
 // inside a word wider than a row; where none fits, the row is cut where it
 // fills the width. A way's cost weighs its parts in order, so one comparison
 // takes the fewest cuts the character rules forbid, then no short last row,
-// then the fewest rows, then rows that end after punctuation, then rows
-// full enough, then the least slack and the cheapest breaks.
+// then the fewest rows, then rows that end after punctuation, then the
+// least slack and the cheapest breaks.
 //
 // The places of a text count their columns from the start of their line, so
 // a line that fits is copied whole; only a line wider than the screen is
@@ -83,16 +83,15 @@ constexpr Cost FORBIDDEN_CUT = Cost{1} << 56;
 constexpr Cost SHORT_LAST_ROW = Cost{1} << 48;
 constexpr Cost ONE_ROW = Cost{1} << 40;
 constexpr Cost NOT_AFTER_PUNCTUATION = Cost{1} << 32;
-constexpr Cost NOT_FULL_ENOUGH = Cost{1} << 24;
 constexpr Cost NO_WAY = ~Cost{0};
 
 // What rows cost on one screen: each break's weight, in the square of the
 // columns a row leaves empty (where a tenth of the width empty costs the
-// weight 100), and the fewest columns that make a row full enough.
+// weight 100), and the fewest columns that a row which ends after
+// punctuation fills.
 struct Prices {
     Cost weights[std::size(BREAK_WEIGHTS)];
     std::size_t after_punctuation;
-    std::size_t elsewhere;
 };
 
 // The fewest columns that fill `percent` of the width.
@@ -108,7 +107,6 @@ Prices prices_for(std::size_t width)
         prices.weights[breaks] = static_cast<Cost>(BREAK_WEIGHTS[breaks]) * width * width / 10000;
     }
     prices.after_punctuation = columns_for(width, LEAST_FULL_AFTER_PUNCTUATION_PERCENT);
-    prices.elsewhere = columns_for(width, LEAST_FULL_PERCENT);
     return prices;
 }
 
@@ -142,9 +140,6 @@ Cost row_cost(const Line& line, const Reading& reading, const Prices& prices, st
     const bool after_punctuation = end.breaks >= BREAK_COMMA;
     if (!after_punctuation || columns < prices.after_punctuation) {
         cost += NOT_AFTER_PUNCTUATION;
-    }
-    if (columns < (after_punctuation ? prices.after_punctuation : prices.elsewhere)) {
-        cost += NOT_FULL_ENOUGH;
     }
     return cost + prices.weights[end.breaks];
 }
