@@ -2,9 +2,9 @@
 # Checks the release's repositories (tools/make_repositories.sh) as apt and
 # dnf take them, each on its own, with nothing of this machine's settings:
 #
-#   apt: a scratch configuration (Dir::Etc, Dir::State, Dir::Cache) with a
-#        .sources file for file://DIST/apt, Signed-By KEY as a user installs
-#        it in /etc/apt/keyrings: apt-get update succeeds, and apt-get
+#   apt: a scratch configuration (Dir::Etc, Dir::State, Dir::Cache) with the
+#        .sources file that the README's line writes, for file://DIST/apt,
+#        and KEY where it puts the key: apt-get update succeeds, and apt-get
 #        download gives each architecture's .deb, the bytes of DIST's;
 #   dnf: DIST/rpm/varneshika.repo, pointed at file://DIST/rpm and KEY, its
 #        gpgcheck=1 and repo_gpgcheck=1 as they are: dnf --installroot
@@ -28,6 +28,8 @@ mkdir -m 0700 "$scratch/gnupg"
 GNUPGHOME="$scratch/gnupg" gpg --batch --quiet --passphrase '' --quick-gen-key 'another <another@example.org>' ed25519 sign never 2>/dev/null
 GNUPGHOME="$scratch/gnupg" gpg --batch --armor --export another@example.org >"$scratch/another.asc"
 
+sources=$(sed -n "s/^    printf '\(Types: deb.*\)' | sudo tee .*/\1/p" "$root/README.md")
+[ -n "$sources" ] || { echo "apt: the README has no line that writes the .sources file"; exit 1; }
 # apt_with KEY NAME COMMAND...: apt-get in a configuration of its own, NAME,
 # trusting KEY alone for the repository.
 apt_with() {
@@ -38,13 +40,10 @@ apt_with() {
     "$config/cache/archives/partial" "$config/downloads"
   : >"$config/status"
   cp "$trusted" "$config/etc/keyrings/varneshika.asc"
-  cat >"$config/etc/sources.list.d/varneshika.sources" <<SOURCES
-Types: deb
-URIs: file://$dist/apt
-Suites: stable
-Components: main
-Signed-By: $config/etc/keyrings/varneshika.asc
-SOURCES
+  # The .sources file as the README's line writes it, for DIST's repository.
+  # shellcheck disable=SC2059 # the README's format
+  printf "$sources" | sed -e "s|SITE/|file://$dist/|" -e "s|/etc/apt/keyrings/|$config/etc/keyrings/|" \
+    >"$config/etc/sources.list.d/varneshika.sources"
   (cd "$config/downloads" && apt-get -q -o "Dir::Etc=$config/etc" -o "Dir::State=$config/state" \
     -o "Dir::Cache=$config/cache" -o "Dir::State::status=$config/status" -o APT::Sandbox::User=root \
     -o APT::Architectures::=arm64 -o APT::Architectures::=armhf "$@")
