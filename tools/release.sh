@@ -140,7 +140,7 @@ fi
 placeholders=$(grep -E 'example\.org\b|org\.example\.' "$root/packaging/maintainer" || true)
 if [ -n "$placeholders" ]; then
   echo "release: warning: packaging/maintainer names placeholders:"
-  sed 's/^/  /' <<<"$placeholders"
+  printf '%s\n' "$placeholders" | sed 's/^/  /'
   echo "  before a first public release, they and packaging/release-key.pub are the maintainers' own (docs/release.md)"
 fi
 

@@ -10,7 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 version=$1
 notes=$2
 maintainer=$(head -n 1 "$root/packaging/maintainer")
-tagger=(-c "user.name=${maintainer% <*}" -c "user.email=$(sed 's/.*<\(.*\)>$/\1/' <<<"$maintainer")")
+address=${maintainer##*<}
+tagger=(-c "user.name=${maintainer% <*}" -c "user.email=${address%>}")
 if [ -n "${RELEASE_GPG_KEY:-}" ]; then
   git -C "$root" "${tagger[@]}" tag -s -u "$RELEASE_GPG_KEY" -F "$notes" "v$version"
 else
