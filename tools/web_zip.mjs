@@ -137,7 +137,10 @@ try {
   }
   const worker = readFileSync(join(hosting, 'sw.js'), 'utf8')
     .replace('@CACHE@', `varneshika-${version}-${digest.digest('hex').slice(0, 16)}`)
-    .replace('@FILES@', JSON.stringify(['./', ...cached]));
+    .replace('[/* @FILES@ */]', JSON.stringify(['./', ...cached]));
+  if (/@[A-Z]+@/.test(worker)) {
+    fail(`packaging/web/sw.js has a place the build does not fill: ${worker.match(/@[A-Z]+@/)[0]}`);
+  }
   writeFileSync(join(folder, 'sw.js'), worker);
 
   // A zip holds each file's mode and local time (TZ=UTC); -X leaves out owners

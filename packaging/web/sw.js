@@ -3,7 +3,7 @@
 // offline. Each build's cache has a name of its own (its version and its
 // files' hash): a new one replaces the old when the browser next checks.
 const CACHE = '@CACHE@';
-const FILES = @FILES@;
+const FILES = [/* @FILES@ */];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
