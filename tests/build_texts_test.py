@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """The text generator: its encoding rule against glibc's own converter, how
-it reads a text file and the typing table, and the faults that stop the
-build."""
+it reads a text file, where rows and phrases may start, and the faults that
+stop the build."""
 
-import importlib.util
 import json
 import os
 import subprocess
@@ -12,12 +11,13 @@ import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
-GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "build_texts.py")
-BREAK_RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "console", "line_breaks.txt")
-PHRASE_MODEL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "third_party", "budoux", "ja.json")
-module_spec = importlib.util.spec_from_file_location("build_texts", GENERATOR)
-build_texts = importlib.util.module_from_spec(module_spec)
-module_spec.loader.exec_module(build_texts)
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+GENERATOR = os.path.join(ROOT, "tools", "build_texts.py")
+BREAK_RULES = os.path.join(ROOT, "src", "console", "line_breaks.txt")
+PHRASE_MODEL = os.path.join(ROOT, "third_party", "budoux", "ja.json")
+sys.path.insert(0, os.path.dirname(GENERATOR))
+import build_texts
+from code_page_932 import shift_jis
 
 
 def write_file(directory, name, content, newline="\n"):
@@ -44,7 +44,7 @@ class EncodingRule(unittest.TestCase):
             if 0xD800 <= code <= 0xDFFF or character == "\x7f":
                 continue
             try:
-                accepted[character] = build_texts.shift_jis(character)
+                accepted[character] = shift_jis(character)
             except ValueError:
                 continue
         self.assertGreater(len(accepted), 7000)
@@ -64,27 +64,7 @@ class EncodingRule(unittest.TestCase):
             "\uff76": "b6",  # ｶ: half-width katakana stays one byte
         }
         for character, expected in cases.items():
-            self.assertEqual(build_texts.shift_jis(character).hex(), expected, f"U+{ord(character):04X}")
-
-
-class TypedTable(unittest.TestCase):
-    def test_forms_of_typed_characters(self):
-        """Pins: a typed character counts by the texts' own rule; one that
-        would read back as another has no form."""
-        cases = {
-            "\u3042": "82a0",  # あ
-            "\uff71": "b1",  # ｱ: one byte
-            "\uff13": "8252",  # ３: not the digit 3
-            "\u2170": "fa40",  # ⅰ: the IBM rows
-            "\ue000": "f040",  # the first user-defined character
-            "\u301c": None,  # 〜 would read back as ～ U+FF5E
-            "\u2212": None,  # − would read back as － U+FF0D
-            "\u00e9": None,  # é has none
-            "\uf8f0": None,  # would be the private-use single byte A0
-        }
-        for character, expected in cases.items():
-            form = build_texts.typed_form(character)
-            self.assertEqual(form.hex() if form is not None else None, expected, f"U+{ord(character):04X}")
+            self.assertEqual(shift_jis(character).hex(), expected, f"U+{ord(character):04X}")
 
 
 class Columns(unittest.TestCase):
@@ -167,10 +147,7 @@ class ReadingTexts(unittest.TestCase):
         comments = ["# ヴ is no ASCII", "# a carriage\rreturn = 1;", "# ends in a backslash \\"]
         with tempfile.TemporaryDirectory() as directory:
             path = write_file(directory, "テキスト.texts", "".join(f"{c}\n[T{i}]\n|ヴ\\n\n" for i, c in enumerate(comments)))
-            self.assertEqual(run_generator(directory, path, extra=("--typed", "typed.h")).returncode, 0)
-            for name in ("typed.h", "typed.cpp"):
-                with open(os.path.join(directory, name), "rb") as file:
-                    self.assertTrue(all(32 <= byte < 127 or byte == 10 for byte in file.read()), name)
+            self.assertEqual(run_generator(directory, path).returncode, 0)
             with open(os.path.join(directory, "t.cpp"), "rb") as file:
                 generated = file.read()
             self.assertTrue(all(32 <= byte < 127 or byte == 10 for byte in generated))
@@ -222,52 +199,6 @@ class ReadingTexts(unittest.TestCase):
             os.utime(source, ns=(before - 10**9, before - 10**9))
             self.assertEqual(run_generator(directory, path).returncode, 0)
             self.assertEqual(os.stat(source).st_mtime_ns, before - 10**9)
-
-
-class TypingTable(unittest.TestCase):
-    """The typing table, checked once by the generator and written for every
-    test that types its rows."""
-
-    HEADER = "# what the columns hold\ntyped\twaits\tpaths\thow\twhat\n"
-
-    def generate(self, directory, source):
-        table = write_file(directory, "typing.tsv", source)
-        texts = write_file(directory, "t.texts", "[T]\n|a\n")
-        result = run_generator(directory, texts, extra=("--json", os.path.join(directory, "texts.json"),
-                                                        "--typing", table, "typing.h"))
-        return table, result
-
-    def test_rows_for_the_tests(self):
-        """Pins: each row's bytes in UTF-8, a \\xHH one raw byte, and the
-        paths it applies on, "all" naming every one."""
-        with tempfile.TemporaryDirectory() as directory:
-            _, result = self.generate(directory, self.HEADER + "あ\\xff\t4\tall\tline\ta kana and a byte\n"
-                                                               "\t1\tpipe web\tbytes\tEnter\n")
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(os.path.join(directory, "texts.json"), encoding="ascii") as file:
-                self.assertEqual(json.load(file)["typing"], [
-                    {"what": "a kana and a byte", "typed": "あ\\xff", "utf8": "e38182ff", "waits": 4,
-                     "paths": ["pipe", "terminal", "tmux", "web"], "how": "line"},
-                    {"what": "Enter", "typed": "", "utf8": "", "waits": 1, "paths": ["pipe", "web"], "how": "bytes"},
-                ])
-
-    def test_a_row_unlike_the_header_stops_the_build_with_its_place(self):
-        cases = [
-            ("typed\twaits\tpaths\thow\twho\n", 1, "the header must name the columns typed, waits, paths, how, what"),
-            (self.HEADER + "a\t2\tall\tline\n", 3, "a row has 5 fields, split by tabs"),
-            (self.HEADER + "a\ttwo\tall\tline\tletter\n", 3, "waits must be a number, not 'two'"),
-            (self.HEADER + "a\t2\tpipe moon\tline\tletter\n", 3, "no path 'moon'"),
-            (self.HEADER + "a\t2\tall\tkeys\tletter\n", 3, "how must be line or bytes, not 'keys'"),
-            (self.HEADER + "a\t2\tall\tline\tletter\nb\t2\tall\tline\tletter\n", 4, "each row's what must be its own"),
-            (self.HEADER + "\\xf\t2\tall\tline\tbyte\n", 3, "typed: \\x needs two hexadecimal digits"),
-        ]
-        with tempfile.TemporaryDirectory() as directory:
-            for source, line, message in cases:
-                with self.subTest(source=source):
-                    table, result = self.generate(directory, source)
-                    self.assertEqual(result.returncode, 1)
-                    self.assertIn(f"{table}:{line}: error: {message}", result.stderr)
-                    self.assertFalse(os.path.exists(os.path.join(directory, "typing.h")))
 
 
 class RowBreaks(unittest.TestCase):

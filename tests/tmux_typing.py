@@ -6,8 +6,8 @@ that its code page 932 bytes count, the same as on every other terminal.
 
     tmux_typing.py TEXTS_JSON COMMAND...   (the game, or for example: wine game.exe)
 
-TEXTS_JSON is the build's texts.json, which holds the typing table's rows as
-the generator checked them. Each step waits until the screen shows exactly
+TEXTS_JSON is the build's texts.json; typing.json beside it holds the typing
+table's rows as typing_table.py checked them. Each step waits until the screen shows exactly
 what it must (or fails after thirty seconds); a key is typed only once the
 screen shows that the last one was taken, so the terminal's echo is where a
 player sees it. A row that ended too many waits shows one text too many, or
@@ -120,7 +120,8 @@ def main(texts_json, command):
     with open(texts_json, encoding="ascii") as file:
         built = json.load(file)
     texts = built["texts"]
-    rows = [row for row in built["typing"] if "tmux" in row["paths"]]
+    with open(os.path.join(os.path.dirname(texts_json), "typing.json"), encoding="ascii") as file:
+        rows = [row for row in json.load(file) if "tmux" in row["paths"]]
     title, pages = texts["TITLE_SCREEN"], texts["PROLOGUE_PAGES"]
     menu = texts["MENU_HEADLINE"] + texts["MENU_OPTIONS"]
     rest_and_end = texts["ANSWER_REST"] + texts["END_NOTICE"]

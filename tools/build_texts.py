@@ -5,21 +5,12 @@ in; and, for the tests, a catalog of every text and the texts as JSON.
 
     build_texts.py --columns N --breaks RULES [--phrases MODEL] --out DIR [--catalog NAME.h]
                    [--json FILE] [--layout NAME.h]
-                   [--typed NAME.h] [--typing TABLE NAME.h]
                    --module NAME.h FILE.texts... [--module NAME.h FILE.texts...]
 
 Each module's header is written as DIR/NAME.h (as the sources include it, for
 example "menu/menu_texts.h"), its source beside it. The catalog lists every
 text of every module with its name and place; the JSON holds the texts as
-UTF-8 strings (a table as a list) and the column limit. The typed table says
-which characters a player may type have a Shift_JIS form, by the same rule as
-the texts, and which of those take one byte, so that typed input counts as
-its code page 932 bytes wherever it arrives in another form. The typing table
-(--typing, tests/transcripts/typing.tsv, whose comments tell its columns) is
-checked and its rows written for the tests that type them: a header of them
-for the C++ tests, with the bytes that a UTF-8 and a code page 932 terminal
-send for each, and a list of them in the JSON, for the tests in tmux and in
-the page.
+UTF-8 strings (a table as a list) and the column limit.
 
 A text file holds texts one after another:
 
@@ -41,10 +32,8 @@ only at its spaces (the menu's options).
 Each text becomes a `Text` (console/text.h) with three forms, written as
 escaped bytes and code units so that every compiler reads them alike:
 
-- Shift_JIS, as code page 932 is written by Windows and by glibc. Python's
-  cp932 codec writes the 373 IBM extension characters that appear twice in
-  the code page in their NEC-selected rows (lead bytes ED and EE); Windows
-  and glibc write them in the IBM rows (FA to FC), and so does this script.
+- Shift_JIS, as code page 932 is written by Windows and by glibc, by the
+  rule of code_page_932.py, which typed characters are counted by too.
 - UTF-8, for terminals that expect it and for the web page.
 - UTF-16, for the Windows console (compiled only for Windows).
 
@@ -63,8 +52,7 @@ can take once laid out.
 A character that has no Shift_JIS form, that would read back as another
 character, or that would become one of the private-use single bytes stops the
 build with the file, line, text and code point; so does a line wider than N
-terminal columns, where East Asian wide and full-width characters take two;
-so does a row of the typing table that its header does not describe.
+terminal columns, where East Asian wide and full-width characters take two.
 """
 
 import argparse
@@ -74,66 +62,11 @@ import re
 import sys
 import unicodedata
 
+from build_files import TextError, ascii_only, read_utf8, source_name, write_if_changed
+from code_page_932 import describe, shift_jis
+
 HEADER_LINE = re.compile(r"\[([A-Z][A-Z0-9_]*)(?: ([1-9][0-9]*))?\](?: +(break=spaces))?$")
 LINE_BREAK = "\\n"
-
-
-class TextError(Exception):
-    """A fault in a text file, with the place it was found."""
-
-    def __init__(self, path, line, message):
-        super().__init__(f"{path}:{line}: error: {message}")
-
-
-def ibm_rows():
-    """Maps each character of code page 932's IBM rows (FA to FC) to its bytes,
-    as the codec itself decodes them."""
-    rows = {}
-    for lead in (0xFA, 0xFB, 0xFC):
-        for trail in range(0x40, 0x100):
-            try:
-                character = bytes((lead, trail)).decode("cp932")
-            except UnicodeDecodeError:
-                continue
-            rows.setdefault(character, bytes((lead, trail)))
-    return rows
-
-
-IBM_ROWS = ibm_rows()
-
-
-def shift_jis(character):
-    """Returns the code page 932 bytes of one character, or raises ValueError
-    saying why it has none that can be used."""
-    try:
-        encoded = character.encode("cp932")
-    except UnicodeEncodeError:
-        raise ValueError("has no Shift_JIS (code page 932) form") from None
-    back = encoded.decode("cp932")
-    if back != character:
-        raise ValueError(f"does not come back as itself from Shift_JIS: it would read back as {describe(back)}")
-    if len(encoded) == 1 and encoded[0] >= 0x80 and unicodedata.category(back) in ("Cc", "Co"):
-        raise ValueError(f"would become the private-use single byte {encoded[0]:02X}")
-    if encoded[0] in (0xED, 0xEE) and character in IBM_ROWS:
-        return IBM_ROWS[character]
-    return encoded
-
-
-def typed_form(character):
-    """The code page 932 bytes that a character typed by a player counts as,
-    or None where it has none and counts as one "?". The rule is the texts'
-    own: a one-way character such as U+301C, which code page 932 would read
-    back as another (U+FF5E), has no form, as in Windows' conversion."""
-    try:
-        return shift_jis(character)
-    except ValueError:
-        return None
-
-
-def describe(character):
-    """U+XXXX and the character itself, where it can be shown."""
-    code = f"U+{ord(character):04X}"
-    return code if unicodedata.category(character) in ("Cc", "Cf", "Cs", "Zl", "Zp") else f"{code} '{character}'"
 
 
 class Entry:
@@ -387,21 +320,6 @@ def most_laid_out(entries):
     return most
 
 
-def read_utf8(path):
-    """The whole of a UTF-8 file; a file that cannot be read, or is not
-    UTF-8, stops the build with its place."""
-    try:
-        with open(path, "rb") as file:
-            raw = file.read()
-    except OSError as fault:
-        raise TextError(path, 0, fault.strerror) from None
-    try:
-        return raw.decode("utf-8")
-    except UnicodeDecodeError as fault:
-        number = raw.count(b"\n", 0, fault.start) + 1
-        raise TextError(path, number, "the file is not UTF-8") from None
-
-
 def read_texts(path, columns=None):
     """Reads one text file into its entries, in file order."""
     source = read_utf8(path)
@@ -476,89 +394,6 @@ def collect(paths, columns=None, seen=None):
     return singles, tables
 
 
-# The typing table's columns, the paths a row may name ("all" names every
-# one), and how a row's line is handed over.
-TYPING_COLUMNS = ["typed", "waits", "paths", "how", "what"]
-TYPING_PATHS = ["pipe", "terminal", "tmux", "web"]
-TYPING_HOW = ["line", "bytes"]
-
-
-class TypedRow:
-    """One row of the typing table, as the tests read it."""
-
-    def __init__(self, line, typed, utf8, code_page_932, waits, paths, how, what):
-        self.line = line
-        self.typed = typed  # as the table writes it
-        self.utf8 = utf8  # the bytes a UTF-8 terminal sends
-        self.code_page_932 = code_page_932  # the bytes a code page 932 terminal sends
-        self.waits = waits
-        self.paths = paths  # the paths it applies on, each by its name
-        self.how = how
-        self.what = what
-
-
-def typed_bytes(path, number, typed):
-    """The bytes a row types, as a UTF-8 terminal and as a code page 932
-    terminal send them: each \\xHH one raw byte, the same in both; each
-    character its UTF-8 form, and its Shift_JIS form or "?" where it has none
-    (as a code page 932 terminal has none either)."""
-    utf8, code_page_932 = b"", b""
-    at = 0
-    while at < len(typed):
-        if typed.startswith("\\x", at):
-            digits = typed[at + 2 : at + 4]
-            if not re.fullmatch(r"[0-9A-Fa-f]{2}", digits):
-                raise TextError(path, number, "typed: \\x needs two hexadecimal digits")
-            raw = bytes((int(digits, 16),))
-            utf8, code_page_932 = utf8 + raw, code_page_932 + raw
-            at += 4
-            continue
-        character = typed[at]
-        utf8 += character.encode("utf-8")
-        try:
-            code_page_932 += shift_jis(character)
-        except ValueError:
-            code_page_932 += b"?"
-        at += 1
-    return utf8, code_page_932
-
-
-def read_typing(path):
-    """Reads the typing table (its own comments say what its columns hold);
-    a fault stops the build with its place."""
-    source = read_utf8(path)
-    rows = []
-    header = False
-    for number, line in enumerate(source.split("\n"), start=1):
-        line = line.removesuffix("\r")
-        if not line or line.startswith("#"):
-            continue
-        fields = line.split("\t")
-        if len(fields) != len(TYPING_COLUMNS):
-            raise TextError(path, number, f"a row has {len(TYPING_COLUMNS)} fields, split by tabs")
-        if not header:
-            if fields != TYPING_COLUMNS:
-                raise TextError(path, number, f"the header must name the columns {', '.join(TYPING_COLUMNS)}")
-            header = True
-            continue
-        typed, waits, paths, how, what = fields
-        if not re.fullmatch(r"[0-9]+", waits):
-            raise TextError(path, number, f"waits must be a number, not {waits!r}")
-        named = paths.split(" ")
-        for name in named:
-            if name != "all" and name not in TYPING_PATHS:
-                raise TextError(path, number, f"no path {name!r} (all, {', '.join(TYPING_PATHS)})")
-        if how not in TYPING_HOW:
-            raise TextError(path, number, f"how must be {' or '.join(TYPING_HOW)}, not {how!r}")
-        if not what or any(row.what == what for row in rows):
-            raise TextError(path, number, "each row's what must be its own")
-        applies = [name for name in TYPING_PATHS if "all" in named or name in named]
-        rows.append(TypedRow(number, typed, *typed_bytes(path, number, typed), int(waits), applies, how, what))
-    if not header:
-        raise TextError(path, 0, "no header")
-    return rows
-
-
 def narrow_literal(data, indent):
     """A C++ string literal of the bytes, one piece per line of the text."""
     lines = data.split(b"\n")
@@ -617,13 +452,6 @@ def places_arrays(name, entry, rules):
                                       for c, b, u, m in places[at : at + 6]))
     return (f"const Place {name}_PLACES[{len(places)}] = {{\n" + "\n".join(rows) + "\n};\n"
             f"const std::uint16_t {name}_LINE_ENDS[{len(ends)}] = {{{', '.join(str(end) for end in ends)}}};\n")
-
-
-def ascii_only(text):
-    """Text for a comment of the generated source, which stays printable
-    ASCII so that no compiler reads it in the wrong code page or sees a line
-    end inside it."""
-    return "".join(c if " " <= c <= "~" else c.encode("unicode_escape").decode("ascii") for c in text)
 
 
 def place_comment(entry, indent):
@@ -735,137 +563,14 @@ def generate_catalog(modules, include):
     return header, "".join(source)
 
 
-def generate_json(modules, columns, typing=None):
+def generate_json(modules, columns):
     """The texts as UTF-8 strings by name, a table as a list, and the column
-    limit: for the web page's tests and benchmark; and the typing table's
-    rows, where it is given, for the tests that type them in a terminal or
-    the page."""
+    limit: for the web page's tests and benchmark."""
     texts = {}
     for _, _, singles, tables in modules:
         texts.update((name, entry.value()) for name, entry in singles.items())
         texts.update((name, [entry.value() for entry in entries]) for name, entries in tables.items())
-    out = {"columns": columns, "texts": texts}
-    if typing is not None:
-        # Each row with what it types in UTF-8 as hexadecimal bytes, which
-        # may hold a byte that is no UTF-8.
-        out["typing"] = [{"what": row.what, "typed": row.typed, "utf8": row.utf8.hex(), "waits": row.waits,
-                          "paths": row.paths, "how": row.how} for row in typing]
-    return json.dumps(out, indent=2, ensure_ascii=True) + "\n"
-
-
-def c_string(data):
-    """A C++ string literal of the bytes: printable ASCII as it is, the rest
-    as octal escapes, which no digit after them can lengthen."""
-    return '"' + "".join(chr(b) if 32 <= b < 127 and b not in b'"\\' else f"\\{b:03o}" for b in data) + '"'
-
-
-def generate_typing(rows, table):
-    """Returns the header of the typing table's rows, for the C++ tests."""
-    lines = [
-        f"// Generated by tools/build_texts.py from {ascii_only(table)}.\n// Edit that file, not this one.\n",
-        "#pragma once\n\n#include <cstddef>\n#include <string_view>\n\n",
-        "// The paths a row may apply on: bit i of a row's paths is TYPING_PATHS[i].\n",
-        f"inline constexpr std::string_view TYPING_PATHS[{len(TYPING_PATHS)}] = "
-        f"{{{', '.join(c_string(name.encode()) for name in TYPING_PATHS)}}};\n\n",
-        "// One row: what it shows, what it types as a UTF-8 terminal sends it and as\n"
-        "// a code page 932 one does, the waits that the line with its Enter ends,\n"
-        "// whether it is handed over a byte per read, and the paths it applies on.\n",
-        "struct TypingRow {\n    std::string_view what;\n    std::string_view utf8;\n"
-        "    std::string_view code_page_932;\n    std::size_t waits;\n    bool byte_by_byte;\n"
-        "    unsigned paths;\n};\n\n",
-        f"inline constexpr TypingRow TYPING_ROWS[{len(rows)}] = {{\n",
-    ]
-    for row in rows:
-        paths = sum(1 << TYPING_PATHS.index(name) for name in row.paths)
-        lines.append(f"    // {ascii_only(table)}:{row.line}\n"
-                     f"    {{{c_string(row.what.encode())}, {c_string(row.utf8)}, {c_string(row.code_page_932)}, "
-                     f"{row.waits}, {'true' if row.how == 'bytes' else 'false'}, 0x{paths:x}}},\n")
-    lines.append("};\n")
-    return "".join(lines)
-
-
-def typed_table():
-    """Which characters beyond ASCII have a form, laid out for a lookup
-    without search: a page (256 code points) is a slot of eight words of 32
-    bits, bit b of word w set where the code point page * 256 + w * 32 + b
-    has a form; and the first and last of those whose form is one byte (the
-    half-width katakana, one run; every other form takes two). Typed input
-    counts by its forms' lengths alone, so the forms themselves are not kept.
-    Returns (pages, words, (first, last))."""
-    slots = {}
-    words = []
-    one_byte = []
-    for page in range(0x100):
-        bits = [0] * 8
-        for word in range(8):
-            for bit in range(32):
-                code = page << 8 | word << 5 | bit
-                if code < 0x80 or 0xD800 <= code <= 0xDFFF:
-                    continue
-                form = typed_form(chr(code))
-                if form is not None:
-                    bits[word] |= 1 << bit
-                    if len(form) == 1:
-                        one_byte.append(code)
-        if any(bits):
-            slots[page] = len(slots) + 1
-            words.extend(bits)
-    assert len(slots) < 0x100 and one_byte == list(range(one_byte[0], one_byte[-1] + 1))
-    pages = [slots.get(page, 0) for page in range(0x100)]
-    return pages, words, (one_byte[0], one_byte[-1])
-
-
-def array_lines(values, digits, per_line):
-    """Hexadecimal values, `per_line` to a line, indented by four spaces."""
-    rows = []
-    for at in range(0, len(values), per_line):
-        rows.append("    " + " ".join(f"0x{value:0{digits}x}," for value in values[at : at + per_line]))
-    return "\n".join(rows)
-
-
-def generate_typed(include):
-    """Returns the header and the source of the typed table."""
-    pages, words, (first, last) = typed_table()
-    banner_text = ("// Generated by tools/build_texts.py: which characters a player may type have\n"
-                   "// a Shift_JIS form, by the rule of the texts. Edit the generator, not this.\n")
-    header = (
-        f"{banner_text}#pragma once\n\n#include <cstdint>\n\n"
-        "// For each page of 256 code points, 0 where no character of it has a\n"
-        "// form, else its slot + 1.\n"
-        "extern const std::uint8_t TYPED_PAGES[256];\n"
-        "// Eight words for each slot: bit b of word w is set where the code point\n"
-        "// page * 256 + w * 32 + b has a form.\n"
-        f"extern const std::uint32_t TYPED_CHARACTERS[{len(words)}];\n"
-        "// The characters whose form is one byte (the half-width katakana); every\n"
-        "// other form takes two.\n"
-        f"constexpr std::uint32_t TYPED_ONE_BYTE_FIRST = 0x{first:04x};\n"
-        f"constexpr std::uint32_t TYPED_ONE_BYTE_LAST = 0x{last:04x};\n"
-    )
-    source = (
-        f'{banner_text}#include "{include}"\n\n'
-        f"const std::uint8_t TYPED_PAGES[256] = {{\n{array_lines(pages, 2, 16)}\n}};\n\n"
-        f"const std::uint32_t TYPED_CHARACTERS[{len(words)}] = {{\n{array_lines(words, 8, 8)}\n}};\n"
-    )
-    return header, source
-
-
-def write_if_changed(path, content):
-    """Leaves an unchanged file alone, so that nothing is rebuilt for nothing,
-    and replaces a changed one whole, so that a build never sees half of it."""
-    try:
-        with open(path, encoding="ascii", newline="") as file:
-            if file.read() == content:
-                return
-    except (OSError, UnicodeDecodeError):
-        pass
-    partial = path + ".partial"
-    with open(partial, "w", encoding="ascii", newline="\n") as file:
-        file.write(content)
-    os.replace(partial, path)
-
-
-def source_name(header):
-    return header[: -len(".h")] + ".cpp" if header.endswith(".h") else header + ".cpp"
+    return json.dumps({"columns": columns, "texts": texts}, indent=2, ensure_ascii=True) + "\n"
 
 
 def main(arguments):
@@ -874,25 +579,19 @@ def main(arguments):
     parser.add_argument("--out", required=True, help="the folder the headers and sources go to")
     parser.add_argument("--catalog", help="the catalog's header, NAME.h, of every text for the tests")
     parser.add_argument("--json", help="the file the texts go to as JSON")
-    parser.add_argument("--typed", help="the typed table's header, NAME.h: how many bytes each typed character counts as")
     parser.add_argument("--breaks", required=True, help="the table of break rules, where a row may start")
     parser.add_argument("--phrases", metavar="MODEL",
                         help="the phrase model (JSON), by which rows break between phrases where they can")
     parser.add_argument("--layout", help="the layout rules' header, NAME.h: how the texts' layout is read")
-    parser.add_argument("--typing", nargs=2, metavar=("TABLE", "NAME.h"),
-                        help="the typing table, checked, and its rows' header (and its rows in the JSON)")
     parser.add_argument("--module", nargs="+", action="append", required=True, metavar=("NAME.h", "FILE"),
                         help="a module's header, as the sources include it, then its text files in order")
     options = parser.parse_args(arguments)
     modules = []
     seen = {}
-    typing = None
     try:
         rules = read_break_rules(options.breaks)
         if options.phrases:
             rules.phrases = read_phrase_model(options.phrases)
-        if options.typing:
-            typing = read_typing(options.typing[0])
         for include, *files in options.module:
             if not files:
                 parser.error(f"--module {include}: no text files")
@@ -905,18 +604,12 @@ def main(arguments):
         outputs[include], outputs[source_name(include)] = generate(files, include, singles, tables, rules)
     if options.catalog:
         outputs[options.catalog], outputs[source_name(options.catalog)] = generate_catalog(modules, options.catalog)
-    if options.typed:
-        outputs[options.typed], outputs[source_name(options.typed)] = generate_typed(options.typed)
     if options.layout:
         outputs[options.layout] = generate_layout(rules, modules)
-    if options.typing:
-        outputs[options.typing[1]] = generate_typing(typing, options.typing[0])
     for name, content in outputs.items():
-        path = os.path.join(options.out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        write_if_changed(path, content)
+        write_if_changed(os.path.join(options.out, name), content)
     if options.json:
-        write_if_changed(options.json, generate_json(modules, options.columns, typing))
+        write_if_changed(options.json, generate_json(modules, options.columns))
     return 0
 
 

@@ -32,7 +32,7 @@ std::vector<std::string> play_steps(Game& game, const std::vector<std::string>& 
 // The same, all that it released in one.
 std::string play_all(Game& game, const std::vector<std::string>& steps);
 
-// One row of tests/transcripts/typing.tsv, as the generator checked and
+// One row of tests/transcripts/typing.tsv, as typing_table.py checked and
 // wrote it (typing_table.h): what a player types at the title screen before
 // Enter, and the waits that the line ends.
 struct TypedLine {
