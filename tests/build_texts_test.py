@@ -154,7 +154,6 @@ class ReadingTexts(unittest.TestCase):
             self.assertNotIn(b"\\\n", generated)
             self.assertIn(b'{"\\x83\\x94\\x0a",\n     3}', generated)
             self.assertIn(b'{"\\xe3\\x83\\xb4\\x0a",\n     4}', generated)
-            self.assertIn(b'{L"\\x30f4\\x000a",\n     2}', generated)
 
     def test_catalog_and_json_hold_every_text_of_every_module(self):
         with tempfile.TemporaryDirectory() as directory:

@@ -1,7 +1,9 @@
 // What the console writes on each kind of output, in process: a pipe gets
-// the texts as they are; a terminal gets them laid out for its width, with
-// the line breaks that its modes keep its echo from showing, in one write per
-// text; and a run ends on a fresh row of a terminal.
+// the texts as they are, a write each; a terminal gets each text in one
+// write, laid out for its width, with the line breaks that its modes keep its
+// echo from showing, and two texts shown together (write_texts) in one write
+// for both wherever they are laid out (a narrow or short screen, or a line
+// break owed before them); and a run ends on a fresh row of a terminal.
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -29,13 +29,12 @@ ends (LF or CR LF) are not part of any text. A name may be followed by
 "break=spaces": on a terminal narrower than its lines, the text's rows break
 only at its spaces (the menu's options).
 
-Each text becomes a `Text` (console/text.h) with three forms, written as
-escaped bytes and code units so that every compiler reads them alike:
+Each text becomes a `Text` (console/text.h) with two forms, written as
+escaped bytes so that every compiler reads them alike:
 
 - Shift_JIS, as code page 932 is written by Windows and by glibc, by the
   rule of code_page_932.py, which typed characters are counted by too.
-- UTF-8, for terminals that expect it and for the web page.
-- UTF-16, for the Windows console (compiled only for Windows).
+- UTF-8, for terminals that expect it, the web page and the Windows console.
 
 and with its places, for a terminal narrower than its lines: one before each
 character and one at the text's end, each counting from the start of its
@@ -401,33 +400,17 @@ def narrow_literal(data, indent):
     return f"\n{indent}".join('"' + "".join(f"\\x{byte:02x}" for byte in piece) + '"' for piece in pieces)
 
 
-def wide_literal(text, indent):
-    """A C++ wide string literal of the UTF-16 code units, one piece per line."""
-    lines = text.split("\n")
-    pieces = [line + "\n" for line in lines[:-1]] + ([lines[-1]] if lines[-1] else [])
-    literals = []
-    for piece in pieces:
-        data = piece.encode("utf-16-le")
-        units = (int.from_bytes(data[i : i + 2], "little") for i in range(0, len(data), 2))
-        literals.append('L"' + "".join(f"\\x{unit:04x}" for unit in units) + '"')
-    return f"\n{indent}".join(literals)
-
-
 def definition(entry, indent, name):
     """The C++ initializer of one text, its lines indented by `indent`;
     `name` names the arrays of its places and its lines' ends."""
     value = entry.value()
     encoded = b"".join(shift_jis(character) for character in value)
     utf8 = value.encode("utf-8")
-    units = len(value.encode("utf-16-le")) // 2
     inner = indent + "    "
     return (
         "{\n"
         f"{inner}{{{narrow_literal(encoded, inner + ' ')},\n{inner} {len(encoded)}}},\n"
         f"{inner}{{{narrow_literal(utf8, inner + ' ')},\n{inner} {len(utf8)}}},\n"
-        "#if defined(_WIN32)\n"
-        f"{inner}{{{wide_literal(value, inner + ' ')},\n{inner} {units}}},\n"
-        "#endif\n"
         f"{inner}{name}_PLACES,\n"
         f"{inner}{name}_LINE_ENDS,\n"
         f"{inner}{widest(entry, cells)},\n"

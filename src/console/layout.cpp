@@ -45,15 +45,7 @@ std::size_t columns_at(const Line& line, const Reading& reading, std::size_t pla
 std::size_t unit_at(const Line& line, const Reading& reading, std::size_t place)
 {
     const Place& at = line.places[place];
-    switch (reading.encoding) {
-    case Encoding::shift_jis:
-        return line.first_unit + at.bytes;
-    case Encoding::utf8:
-        return line.first_unit + at.utf8;
-    case Encoding::utf16:
-        break;
-    }
-    return line.first_unit + place;  // every character of the texts is one unit
+    return line.first_unit + (reading.encoding == Encoding::shift_jis ? at.bytes : at.utf8);
 }
 
 bool marked(const Line& line, std::size_t place, std::uint8_t mark)
@@ -164,30 +156,26 @@ Row rule_row(const Line& line, const Reading& reading)
 
 // The form being laid out, where its next unit goes, and whether line
 // breaks are written as CR LF.
-template <typename Unit>
 struct Writer {
-    const Unit* form;
-    Unit* out;
+    const char* form;
+    char* out;
     bool crlf;
 };
 
-template <typename Unit>
-void put_line_end(Writer<Unit>& writer)
+void put_line_end(Writer& writer)
 {
     if (writer.crlf) {
-        *writer.out++ = Unit{'\r'};
+        *writer.out++ = '\r';
     }
-    *writer.out++ = Unit{'\n'};
+    *writer.out++ = '\n';
 }
 
-template <typename Unit>
-void put_units(Writer<Unit>& writer, std::size_t from, std::size_t to)
+void put_units(Writer& writer, std::size_t from, std::size_t to)
 {
     writer.out = std::copy(writer.form + from, writer.form + to, writer.out);
 }
 
-template <typename Unit>
-void put_row(Writer<Unit>& writer, const Line& line, const Reading& reading, const Row& row)
+void put_row(Writer& writer, const Line& line, const Reading& reading, const Row& row)
 {
     put_units(writer, unit_at(line, reading, row.start), unit_at(line, reading, row.end));
 }
@@ -195,8 +183,7 @@ void put_row(Writer<Unit>& writer, const Line& line, const Reading& reading, con
 // Writes one line that is wider than the screen, in rows. Each row is
 // written once the next is known, so that the last two can still be evened
 // out.
-template <typename Unit>
-void put_rows(Writer<Unit>& writer, const Line& line, const Reading& reading)
+void put_rows(Writer& writer, const Line& line, const Reading& reading)
 {
     Row held{0, 0, 0};
     bool holding = false;
@@ -225,19 +212,18 @@ void put_rows(Writer<Unit>& writer, const Line& line, const Reading& reading)
     }
 }
 
-template <typename Unit>
-std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, Encoding encoding, const Screen& screen,
-                         std::string_view before, Unit* out)
+std::size_t lay_out_form(const Text& text, std::string_view form, Encoding encoding, const Screen& screen,
+                         std::string_view before, char* out)
 {
-    Writer<Unit> writer{form.data(), out, screen.crlf};
+    Writer writer{form.data(), out, screen.crlf};
     for (const char owed : before) {
-        *writer.out++ = static_cast<Unit>(owed);
+        *writer.out++ = owed;
     }
     if (!needs_layout(text, encoding, screen)) {
         // Every line fits: the text as it is, its line breaks as the screen
         // needs them.
-        for (const Unit unit : form) {
-            if (unit == Unit{'\n'}) {
+        for (const char unit : form) {
+            if (unit == '\n') {
                 put_line_end(writer);
             } else {
                 *writer.out++ = unit;
@@ -274,14 +260,13 @@ std::size_t lay_out_form(const Text& text, std::basic_string_view<Unit> form, En
 
 // The line breaks one after another from `at`: how many, and in `end`,
 // where what follows them starts.
-template <typename Unit>
-std::size_t breaks_from(const Unit* units, std::size_t count, std::size_t at, std::size_t& end)
+std::size_t breaks_from(const char* units, std::size_t count, std::size_t at, std::size_t& end)
 {
     std::size_t breaks = 0;
     for (; at < count; ++at) {
-        if (units[at] == Unit{'\n'}) {
+        if (units[at] == '\n') {
             ++breaks;
-        } else if (units[at] != Unit{'\r'} || at + 1 == count || units[at + 1] != Unit{'\n'}) {
+        } else if (units[at] != '\r' || at + 1 == count || units[at + 1] != '\n') {
             break;
         }
     }
@@ -296,8 +281,9 @@ std::size_t can_lose(std::size_t at, std::size_t breaks)
     return empty > 1 ? empty - 1 : 0;
 }
 
-template <typename Unit>
-std::size_t shorten_runs(Unit* units, std::size_t count, std::size_t surplus)
+}  // namespace
+
+std::size_t shorten_empty_lines(char* units, std::size_t count, std::size_t surplus)
 {
     std::size_t all_can_lose = 0;
     for (std::size_t at = 0, end = 0; at < count; at = std::max(end, at + 1)) {
@@ -327,7 +313,7 @@ std::size_t shorten_runs(Unit* units, std::size_t count, std::size_t surplus)
         for (std::size_t drop = share - lost; at < end; ++at) {
             if (drop == 0) {
                 units[kept++] = units[at];
-            } else if (units[at] == Unit{'\n'}) {
+            } else if (units[at] == '\n') {
                 --drop;
             }
         }
@@ -335,8 +321,6 @@ std::size_t shorten_runs(Unit* units, std::size_t count, std::size_t surplus)
     }
     return kept;
 }
-
-}  // namespace
 
 std::size_t line_breaks(std::string_view units)
 {
@@ -350,23 +334,6 @@ std::size_t line_breaks(std::string_view units)
     return breaks;
 }
 
-std::size_t shorten_empty_lines(char* units, std::size_t count, std::size_t surplus)
-{
-    return shorten_runs(units, count, surplus);
-}
-
-#if defined(_WIN32)
-std::size_t line_breaks(std::wstring_view units)
-{
-    return static_cast<std::size_t>(std::count(units.begin(), units.end(), L'\n'));
-}
-
-std::size_t shorten_empty_lines(wchar_t* units, std::size_t count, std::size_t surplus)
-{
-    return shorten_runs(units, count, surplus);
-}
-#endif
-
 std::size_t lay_out(const Text& text, Encoding encoding, const Screen& screen, std::string_view before, char* out)
 {
     if (encoding == Encoding::shift_jis) {
@@ -374,10 +341,3 @@ std::size_t lay_out(const Text& text, Encoding encoding, const Screen& screen, s
     }
     return lay_out_form(text, text.utf8, Encoding::utf8, screen, before, out);
 }
-
-#if defined(_WIN32)
-std::size_t lay_out_utf16(const Text& text, const Screen& screen, std::string_view before, wchar_t* out)
-{
-    return lay_out_form(text, text.utf16, Encoding::utf16, screen, before, out);
-}
-#endif
