@@ -73,14 +73,15 @@ bounded() {
 # "on pipe COMMAND..." on pipes, "on terminal COMMAND..." on a UTF-8
 # pseudo-terminal that tells no width, "on 80 COMMAND..." on one 80 columns
 # wide, the size most terminal windows open at, where the menu's option line
-# and one page are laid out in rows.
+# and one page are laid out in rows, and "on 40 COMMAND..." on one 40 columns
+# wide, a phone's, where most pages are.
 on() {
   local where=$1
   shift
   case $where in
     pipe) python3 "$terminal" --within "$bound" --pipe "$@" ;;
     terminal) python3 "$terminal" --within "$bound" "$@" ;;
-    80) python3 "$terminal" --within "$bound" --columns 80 "$@" ;;
+    80 | 40) python3 "$terminal" --within "$bound" --columns "$where" "$@" ;;
   esac <"$script"
 }
 
@@ -187,6 +188,9 @@ tw=$(writes terminal "$game")
 ni=$(instructions 80 "$game")
 na=$(allocations 80 "$game")
 nw=$(writes 80 "$game")
+pi=$(instructions 40 "$game")
+pa=$(allocations 40 "$game")
+pw=$(writes 40 "$game")
 gc=$(waiting_cpu "$game")
 bc=$(waiting_cpu "$baseline")
 strip -o "$work/game" "$game"
@@ -223,6 +227,12 @@ tables() {
   row "instructions (callgrind)" "$ni" "$gi" "$(ratio "$ni" "$gi")" "at most $terminal_goal x pipe"
   row "heap allocations (memcheck)" "$na" "$ga" "" "none"
   row "write calls on stdout (strace)" "$nw" "$gw" "" "at most one per text: $texts"
+  echo
+  row "the game on" "40-col tty" "pipe" "ratio" "goal"
+  row "----------------------------------" "------------" "------------" "-------" "--------------------------"
+  row "instructions (callgrind)" "$pi" "$gi" "$(ratio "$pi" "$gi")" "(shown)"
+  row "heap allocations (memcheck)" "$pa" "$ga" "" "none"
+  row "write calls on stdout (strace)" "$pw" "$gw" "" "at most one per text: $texts"
 }
 tables | tee "$work/tables"
 if [ -n "${VARNESHIKA_BENCH_DOC:-}" ]; then
@@ -236,6 +246,8 @@ if ((gw > texts)); then echo "FAIL: $gw writes for $texts texts"; failed=1; fi
 if ((tw > texts)); then echo "FAIL: $tw writes for $texts texts on a terminal"; failed=1; fi
 if ((na > 0)); then echo "FAIL: the game allocated on the heap on an 80-column terminal ($na allocations)"; failed=1; fi
 if ((nw > texts)); then echo "FAIL: $nw writes for $texts texts on an 80-column terminal"; failed=1; fi
+if ((pa > 0)); then echo "FAIL: the game allocated on the heap on a 40-column terminal ($pa allocations)"; failed=1; fi
+if ((pw > texts)); then echo "FAIL: $pw writes for $texts texts on a 40-column terminal"; failed=1; fi
 # Every form of every text is built in; nothing may convert at run time.
 if nm -D "$game" | grep -qw -e iconv_open -e iconv; then echo "FAIL: the game links a text converter"; failed=1; fi
 exit $failed

@@ -51,9 +51,16 @@ endif()
 install(FILES ${configured}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The AppStream metainfo that software centres read, named by the game's id:
-# its developer is the maintainer's name (packaging/maintainer), its
-# releases are NEWS.md's entries.
-set(VARNESHIKA_APPSTREAM_ID org.example.varneshika)
+# its id, its developer and its home page are the maintainer's
+# (packaging/maintainer: AppStream-ID:, the name, Site:), its releases are
+# NEWS.md's entries.
+file(STRINGS ${packaging}/maintainer VARNESHIKA_APPSTREAM_ID REGEX "^AppStream-ID: ")
+file(STRINGS ${packaging}/maintainer VARNESHIKA_SITE REGEX "^Site: ")
+string(REGEX REPLACE "^AppStream-ID: *" "" VARNESHIKA_APPSTREAM_ID "${VARNESHIKA_APPSTREAM_ID}")
+string(REGEX REPLACE "^Site: *" "" VARNESHIKA_SITE "${VARNESHIKA_SITE}")
+if(NOT VARNESHIKA_APPSTREAM_ID OR NOT VARNESHIKA_SITE)
+  message(FATAL_ERROR "packaging/maintainer names no AppStream-ID: or no Site:")
+endif()
 string(REGEX REPLACE " <.*>$" "" VARNESHIKA_DEVELOPER "${VARNESHIKA_MAINTAINER}")
 execute_process(COMMAND ${Python3_EXECUTABLE} tools/news.py NEWS.md ${PROJECT_VERSION}
                 --appstream ${CMAKE_CURRENT_BINARY_DIR}/appstream-releases

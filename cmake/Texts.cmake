@@ -3,23 +3,22 @@
 #
 #   varneshika_add_texts(TARGET
 #     MODULE HEADER TEXT_FILE... [MODULE HEADER TEXT_FILE...]
-#     [CATALOG HEADER] [JSON FILE] [TYPED HEADER] [LAYOUT HEADER]
-#     [TYPING TABLE HEADER])
+#     [CATALOG HEADER] [JSON FILE] [TYPED HEADER] [LAYOUT HEADER])
 #
 # generates each module's HEADER (as the sources include it, e.g.
 # "menu/menu_texts.h") and its source in the build tree from its text files,
 # again whenever a text file or the generator changes, and adds them to
 # TARGET. CATALOG adds a table of every text, for the tests; JSON writes the
-# texts for the web page's tests; TYPED adds the table of which characters a
-# player may type have a Shift_JIS form, by the texts' own encoding rule, and
-# which of those take one byte; LAYOUT the header that says how the texts'
-# places are read; TYPING checks the typing table (TABLE) and writes its rows
-# as HEADER for the C++ tests, and into the JSON for the tmux and page tests.
+# texts for the tests and the web page; LAYOUT the header that says how the
+# texts' places are read. TYPED adds the table of which characters a player
+# may type have a Shift_JIS form, by the texts' own encoding rule, and which
+# of those take one byte (tools/build_typed_forms.py).
 # Where a row may break is read from the table of break rules
 # (VARNESHIKA_BREAK_RULES), and where phrases start from the phrase model
-# (VARNESHIKA_PHRASE_MODEL). A text that cannot be shown right, a line wider
-# than VARNESHIKA_COLUMNS, or a row of the typing table that is not as its
-# header says, stops the build with its file and line.
+# (VARNESHIKA_PHRASE_MODEL), but inside the words kept whole
+# (VARNESHIKA_KEPT_WHOLE). A text that cannot be shown right, a line wider
+# than VARNESHIKA_COLUMNS, or a word kept whole that mends nothing, stops
+# the build with its file and line.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -35,20 +34,28 @@ cmake_path(NORMAL_PATH VARNESHIKA_BREAK_RULES)
 # Japanese, kept as it is; its licence is beside it).
 set(VARNESHIKA_PHRASE_MODEL ${CMAKE_CURRENT_LIST_DIR}/../third_party/budoux/ja.json)
 cmake_path(NORMAL_PATH VARNESHIKA_PHRASE_MODEL)
+# The words the model cuts in two and a row must not, beside the story.
+set(VARNESHIKA_KEPT_WHOLE ${CMAKE_CURRENT_LIST_DIR}/../src/scenario/kept_whole.txt)
+cmake_path(NORMAL_PATH VARNESHIKA_KEPT_WHOLE)
 
 set(VARNESHIKA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-set(VARNESHIKA_TEXT_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/build_texts.py)
-cmake_path(NORMAL_PATH VARNESHIKA_TEXT_GENERATOR)
+set(VARNESHIKA_TOOLS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tools)
+cmake_path(NORMAL_PATH VARNESHIKA_TOOLS_DIR)
+set(VARNESHIKA_TEXT_GENERATOR ${VARNESHIKA_TOOLS_DIR}/build_texts.py)
+set(VARNESHIKA_TYPED_GENERATOR ${VARNESHIKA_TOOLS_DIR}/build_typed_forms.py)
+# What every generator imports: the code page 932 rule, and how a source is
+# read and a generated file written.
+set(VARNESHIKA_GENERATOR_MODULES ${VARNESHIKA_TOOLS_DIR}/code_page_932.py ${VARNESHIKA_TOOLS_DIR}/build_files.py)
 
 function(varneshika_add_texts target)
   set(arguments --columns ${VARNESHIKA_COLUMNS} --breaks ${VARNESHIKA_BREAK_RULES}
-      --phrases ${VARNESHIKA_PHRASE_MODEL} --out ${VARNESHIKA_GENERATED_DIR})
+      --phrases ${VARNESHIKA_PHRASE_MODEL} --kept-whole ${VARNESHIKA_KEPT_WHOLE} --out ${VARNESHIKA_GENERATED_DIR})
   set(outputs)
   set(inputs)
   set(expect)
-  set(typing)
+  set(typed)
   foreach(word IN LISTS ARGN)
-    if(word MATCHES "^(MODULE|CATALOG|JSON|TYPED|LAYOUT|TYPING)$")
+    if(word MATCHES "^(MODULE|CATALOG|JSON|TYPED|LAYOUT)$")
       set(expect ${word})
       set(header)
       continue()
@@ -56,12 +63,15 @@ function(varneshika_add_texts target)
     if(expect STREQUAL "JSON")
       list(APPEND arguments --json ${word})
       list(APPEND outputs ${word})
-    elseif(expect STREQUAL "TYPING")
-      list(APPEND typing ${word})
     elseif(NOT header)
       # The first word after MODULE, CATALOG, TYPED or LAYOUT: a header, and
-      # its source (LAYOUT's header has none).
+      # its source (LAYOUT's header has none). The typed table has a
+      # generator of its own, below.
       set(header ${word})
+      if(expect STREQUAL "TYPED")
+        set(typed ${header})
+        continue()
+      endif()
       string(TOLOWER "--${expect}" option)
       list(APPEND arguments ${option} ${header})
       list(APPEND outputs ${VARNESHIKA_GENERATED_DIR}/${header})
@@ -76,24 +86,25 @@ function(varneshika_add_texts target)
       message(FATAL_ERROR "varneshika_add_texts: ${expect} takes one name, not also ${word}")
     endif()
   endforeach()
-  if(typing)
-    list(LENGTH typing count)
-    if(NOT count EQUAL 2)
-      message(FATAL_ERROR "varneshika_add_texts: TYPING takes the table and a header, not ${typing}")
-    endif()
-    list(GET typing 0 table)
-    list(GET typing 1 header)
-    list(APPEND arguments --typing ${table} ${header})
-    list(APPEND inputs ${CMAKE_CURRENT_SOURCE_DIR}/${table})
-    list(APPEND outputs ${VARNESHIKA_GENERATED_DIR}/${header})
-  endif()
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND Python3::Interpreter ${VARNESHIKA_TEXT_GENERATOR} ${arguments}
-    DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${VARNESHIKA_BREAK_RULES} ${VARNESHIKA_PHRASE_MODEL} ${inputs}
+    DEPENDS ${VARNESHIKA_TEXT_GENERATOR} ${VARNESHIKA_GENERATOR_MODULES} ${VARNESHIKA_BREAK_RULES}
+            ${VARNESHIKA_PHRASE_MODEL} ${VARNESHIKA_KEPT_WHOLE} ${inputs}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Building the game's texts"
     VERBATIM)
+  if(typed)
+    string(REGEX REPLACE "\\.h$" ".cpp" source ${typed})
+    set(typed_outputs ${VARNESHIKA_GENERATED_DIR}/${typed} ${VARNESHIKA_GENERATED_DIR}/${source})
+    add_custom_command(
+      OUTPUT ${typed_outputs}
+      COMMAND Python3::Interpreter ${VARNESHIKA_TYPED_GENERATOR} --out ${VARNESHIKA_GENERATED_DIR} ${typed}
+      DEPENDS ${VARNESHIKA_TYPED_GENERATOR} ${VARNESHIKA_GENERATOR_MODULES}
+      COMMENT "Building the table of the characters a player may type"
+      VERBATIM)
+    list(APPEND outputs ${typed_outputs})
+  endif()
   list(FILTER outputs INCLUDE REGEX "\\.(h|cpp)$")
   target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PUBLIC ${VARNESHIKA_GENERATED_DIR})

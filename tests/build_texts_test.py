@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """The text generator: its encoding rule against glibc's own converter, how
-it reads a text file and the typing table, and the faults that stop the
-build."""
+it reads a text file, where rows and phrases may start, and the faults that
+stop the build."""
 
-import importlib.util
 import json
 import os
 import subprocess
@@ -12,12 +11,13 @@ import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
-GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "build_texts.py")
-BREAK_RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "console", "line_breaks.txt")
-PHRASE_MODEL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "third_party", "budoux", "ja.json")
-module_spec = importlib.util.spec_from_file_location("build_texts", GENERATOR)
-build_texts = importlib.util.module_from_spec(module_spec)
-module_spec.loader.exec_module(build_texts)
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+GENERATOR = os.path.join(ROOT, "tools", "build_texts.py")
+BREAK_RULES = os.path.join(ROOT, "src", "console", "line_breaks.txt")
+PHRASE_MODEL = os.path.join(ROOT, "third_party", "budoux", "ja.json")
+sys.path.insert(0, os.path.dirname(GENERATOR))
+import build_texts
+from code_page_932 import shift_jis
 
 
 def write_file(directory, name, content, newline="\n"):
@@ -44,7 +44,7 @@ class EncodingRule(unittest.TestCase):
             if 0xD800 <= code <= 0xDFFF or character == "\x7f":
                 continue
             try:
-                accepted[character] = build_texts.shift_jis(character)
+                accepted[character] = shift_jis(character)
             except ValueError:
                 continue
         self.assertGreater(len(accepted), 7000)
@@ -64,27 +64,7 @@ class EncodingRule(unittest.TestCase):
             "\uff76": "b6",  # ｶ: half-width katakana stays one byte
         }
         for character, expected in cases.items():
-            self.assertEqual(build_texts.shift_jis(character).hex(), expected, f"U+{ord(character):04X}")
-
-
-class TypedTable(unittest.TestCase):
-    def test_forms_of_typed_characters(self):
-        """Pins: a typed character counts by the texts' own rule; one that
-        would read back as another has no form."""
-        cases = {
-            "\u3042": "82a0",  # あ
-            "\uff71": "b1",  # ｱ: one byte
-            "\uff13": "8252",  # ３: not the digit 3
-            "\u2170": "fa40",  # ⅰ: the IBM rows
-            "\ue000": "f040",  # the first user-defined character
-            "\u301c": None,  # 〜 would read back as ～ U+FF5E
-            "\u2212": None,  # − would read back as － U+FF0D
-            "\u00e9": None,  # é has none
-            "\uf8f0": None,  # would be the private-use single byte A0
-        }
-        for character, expected in cases.items():
-            form = build_texts.typed_form(character)
-            self.assertEqual(form.hex() if form is not None else None, expected, f"U+{ord(character):04X}")
+            self.assertEqual(shift_jis(character).hex(), expected, f"U+{ord(character):04X}")
 
 
 class Columns(unittest.TestCase):
@@ -167,17 +147,13 @@ class ReadingTexts(unittest.TestCase):
         comments = ["# ヴ is no ASCII", "# a carriage\rreturn = 1;", "# ends in a backslash \\"]
         with tempfile.TemporaryDirectory() as directory:
             path = write_file(directory, "テキスト.texts", "".join(f"{c}\n[T{i}]\n|ヴ\\n\n" for i, c in enumerate(comments)))
-            self.assertEqual(run_generator(directory, path, extra=("--typed", "typed.h")).returncode, 0)
-            for name in ("typed.h", "typed.cpp"):
-                with open(os.path.join(directory, name), "rb") as file:
-                    self.assertTrue(all(32 <= byte < 127 or byte == 10 for byte in file.read()), name)
+            self.assertEqual(run_generator(directory, path).returncode, 0)
             with open(os.path.join(directory, "t.cpp"), "rb") as file:
                 generated = file.read()
             self.assertTrue(all(32 <= byte < 127 or byte == 10 for byte in generated))
             self.assertNotIn(b"\\\n", generated)
             self.assertIn(b'{"\\x83\\x94\\x0a",\n     3}', generated)
             self.assertIn(b'{"\\xe3\\x83\\xb4\\x0a",\n     4}', generated)
-            self.assertIn(b'{L"\\x30f4\\x000a",\n     2}', generated)
 
     def test_catalog_and_json_hold_every_text_of_every_module(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -224,52 +200,6 @@ class ReadingTexts(unittest.TestCase):
             self.assertEqual(os.stat(source).st_mtime_ns, before - 10**9)
 
 
-class TypingTable(unittest.TestCase):
-    """The typing table, checked once by the generator and written for every
-    test that types its rows."""
-
-    HEADER = "# what the columns hold\ntyped\twaits\tpaths\thow\twhat\n"
-
-    def generate(self, directory, source):
-        table = write_file(directory, "typing.tsv", source)
-        texts = write_file(directory, "t.texts", "[T]\n|a\n")
-        result = run_generator(directory, texts, extra=("--json", os.path.join(directory, "texts.json"),
-                                                        "--typing", table, "typing.h"))
-        return table, result
-
-    def test_rows_for_the_tests(self):
-        """Pins: each row's bytes in UTF-8, a \\xHH one raw byte, and the
-        paths it applies on, "all" naming every one."""
-        with tempfile.TemporaryDirectory() as directory:
-            _, result = self.generate(directory, self.HEADER + "あ\\xff\t4\tall\tline\ta kana and a byte\n"
-                                                               "\t1\tpipe web\tbytes\tEnter\n")
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(os.path.join(directory, "texts.json"), encoding="ascii") as file:
-                self.assertEqual(json.load(file)["typing"], [
-                    {"what": "a kana and a byte", "typed": "あ\\xff", "utf8": "e38182ff", "waits": 4,
-                     "paths": ["pipe", "terminal", "tmux", "web"], "how": "line"},
-                    {"what": "Enter", "typed": "", "utf8": "", "waits": 1, "paths": ["pipe", "web"], "how": "bytes"},
-                ])
-
-    def test_a_row_unlike_the_header_stops_the_build_with_its_place(self):
-        cases = [
-            ("typed\twaits\tpaths\thow\twho\n", 1, "the header must name the columns typed, waits, paths, how, what"),
-            (self.HEADER + "a\t2\tall\tline\n", 3, "a row has 5 fields, split by tabs"),
-            (self.HEADER + "a\ttwo\tall\tline\tletter\n", 3, "waits must be a number, not 'two'"),
-            (self.HEADER + "a\t2\tpipe moon\tline\tletter\n", 3, "no path 'moon'"),
-            (self.HEADER + "a\t2\tall\tkeys\tletter\n", 3, "how must be line or bytes, not 'keys'"),
-            (self.HEADER + "a\t2\tall\tline\tletter\nb\t2\tall\tline\tletter\n", 4, "each row's what must be its own"),
-            (self.HEADER + "\\xf\t2\tall\tline\tbyte\n", 3, "typed: \\x needs two hexadecimal digits"),
-        ]
-        with tempfile.TemporaryDirectory() as directory:
-            for source, line, message in cases:
-                with self.subTest(source=source):
-                    table, result = self.generate(directory, source)
-                    self.assertEqual(result.returncode, 1)
-                    self.assertIn(f"{table}:{line}: error: {message}", result.stderr)
-                    self.assertFalse(os.path.exists(os.path.join(directory, "typing.h")))
-
-
 class RowBreaks(unittest.TestCase):
     """Where a row may start, as the table of break rules says, marked in each
     character's place."""
@@ -281,7 +211,7 @@ class RowBreaks(unittest.TestCase):
         entry = build_texts.Entry("t.texts", 1, "T", None, None, spaces_only)
         entry.lines.append((2, line, False))
         places = build_texts.layout_places(entry, self.rules)
-        return "".join(("/" if marks & build_texts.MARK_ROW_MAY_START else "") + character
+        return "".join(("/" if marks & build_texts.MARK_BREAK else "") + character
                        for character, (_, _, _, marks) in zip(line, places))
 
     def test_where_rows_may_start(self):
@@ -318,33 +248,55 @@ class RowBreaks(unittest.TestCase):
             marks = [m for _, _, _, m in build_texts.layout_places(entry, self.rules)]
             self.assertEqual([bool(m & build_texts.MARK_RULE) for m in marks], [rule] + [False] * len(line), line)
 
-    def test_a_text_that_breaks_only_at_its_spaces(self):
-        self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1.探検/　2.移動")
-
-    def test_where_phrases_start(self):
-        """Pins: a phrase starts where BudouX's Japanese model puts one (these
-        are its own phrases of these lines), moved on past what may not start
-        a row (its break before "..."), and at each space a row may break at;
-        in a text that breaks only at its spaces, only there."""
+    def test_what_ends_a_row_where(self):
+        """Pins: what ends the row before each place, by BudouX's Japanese
+        model (these are its own phrases and words of these lines) and the
+        punctuation before it: "‖" a sentence's end, also with the bracket
+        that closes it but not one that closes a word; "," a comma; "|" a
+        phrase, moved on past what may not start a row (its break before
+        "..."), or a space; "¦" a word inside a phrase, where it may start
+        a row and not past it; a word kept whole has no break of the model
+        inside it, and a word starts at each of its ends; in a text that
+        breaks only at its spaces, only they start words ("/")."""
         rules = build_texts.read_break_rules(BREAK_RULES)
         rules.phrases = build_texts.read_phrase_model(PHRASE_MODEL)
+        shown = {build_texts.BREAK_WORD: "¦", build_texts.BREAK_PHRASE: "|", build_texts.BREAK_COMMA: ",",
+                 build_texts.BREAK_SENTENCE: "‖"}
 
-        def phrases(line, spaces_only=False):
+        def breaks(line, spaces_only=False, kept=()):
             entry = build_texts.Entry("t.texts", 1, "T", None, None, spaces_only)
             entry.lines.append((2, line, False))
+            rules.kept_whole = [build_texts.KeptWhole("k.txt", 1, word, "T", 1) for word in kept]
             places = build_texts.layout_places(entry, rules)
-            return "".join(("/" if marks & build_texts.MARK_PHRASE_START else "") + character
+            if spaces_only:
+                return "".join(("/" if marks & build_texts.MARK_WORD_START else "") + character
+                               for character, (_, _, _, marks) in zip(line, places))
+            for _, _, _, marks in places[:-1]:
+                self.assertEqual(bool(marks & build_texts.MARK_WORD_START),
+                                 (marks & build_texts.MARK_BREAK) >= build_texts.BREAK_WORD, line)
+            return "".join(shown.get(marks & build_texts.MARK_BREAK, "") + character
                            for character, (_, _, _, marks) in zip(line, places))
 
         cases = {
-            "「あれ」としか呼べない。": "「あれ」と/しか/呼べない。",
-            "時には、もう遅かった。": "時には、/もう/遅かった。",
-            "「は、ははは...ご主人様...？」": "「は、ははは.../ご主人様...？」",
-            "PUSH　ANY KEY & ENTER.": "PUSH/　ANY/ KEY/ &/ ENTER.",
+            "「あれ」としか呼べない。": "「あれ」と|しか|呼べない。",
+            "時には、もう遅かった。": "時には、,もう|遅かった。",
+            "「は、ははは...ご主人様...？」": "「は、,ははは...|ご主人様...？」",
+            "存在。「あれ」が": "存在。‖「あれ」が",
+            "ご主人様！」そして": "ご主人様！」‖そして",
+            "「人」が、こんな": "「人」が、,こんな",
+            "目を逸らすことができない。": "目を|逸らす¦ことが¦できない。",
+            "「これ」を": "「これ」を",
+            "PUSH　ANY KEY & ENTER.": "PUSH|　ANY| KEY| &| ENTER.",
         }
         for line, expected in cases.items():
-            self.assertEqual(phrases(line), expected, line)
-        self.assertEqual(phrases("1.探検に行かせる　2.移動", spaces_only=True), "1.探検に行かせる/　2.移動")
+            self.assertEqual(breaks(line), expected, line)
+        for line, kept, without, with_kept in (
+                ("「あれ」としか呼べない。", "としか", "「あれ」と|しか|呼べない。", "「あれ」¦としか|呼べない。"),
+                ("日記に手がかりを見つけた。", "手がかりを", "日記に|手が|かりを|見つけた。", "日記に|手がかりを|見つけた。"),
+                ("修復しなければならない", "しなければ", "修復しなければならない", "修復¦しなければ¦ならない")):
+            self.assertEqual((breaks(line), breaks(line, kept=[kept])), (without, with_kept), line)
+        self.assertEqual(breaks("1.探検に行かせる　2.移動", spaces_only=True), "1.探検に行かせる/　2.移動")
+        self.assertEqual(self.starts("1.探検　2.移動", spaces_only=True), "1./探/検/　2./移/動")
 
     def test_each_place_cuts_the_line_between_characters(self):
         """Pins: at the place before each character and at each line's end,
@@ -363,21 +315,45 @@ class RowBreaks(unittest.TestCase):
                 self.assertEqual(utf8[:utf8_before].decode("utf-8", "replace"), line[:at])
         self.assertIsNone(next(places, None))
 
+    def test_a_word_kept_whole_that_mends_nothing_stops_the_build(self):
+        """Pins: an entry of the words kept whole stops the build, with its
+        place, where its line is not there, does not hold the word, or has
+        no break of the model that the word would mend; a line that is no
+        entry too."""
+        text = "[T]\n|日記に手がかりを見つけた。\n"
+        cases = {
+            "手がかりを\tT:1\n": None,
+            "# a comment\n手がかりを\tU:1\n": "kept.txt:2: error: 手がかりを (U:1): there is no text U",
+            "手がかりを\tT:2\n": "kept.txt:1: error: 手がかりを (T:2): the line does not hold the word",
+            "日記に\tT:1\n": "kept.txt:1: error: 日記に (T:1): the phrase model cuts the word nowhere",
+            "手がかりを T:1\n": "kept.txt:1: error: expected a word, a tab and the line it mends",
+        }
+        self.expect_stops(cases, lambda directory, kept: run_generator(
+            directory, write_file(directory, "t.texts", text),
+            extra=("--phrases", PHRASE_MODEL, "--kept-whole", write_file(directory, "kept.txt", kept))))
+
     def test_faults_in_the_table_stop_the_build(self):
         cases = {
             "never-start 、\n": "rules.txt:1: error: expected a keyword",
             "# a comment\nshortest-last-row\tsix\n": "rules.txt:2: error: shortest-last-row: expected a number",
-            "never-start\t、\n": "rules.txt:0: error: no shortest-last-row",
+            "never-start\t、\n": "rules.txt:0: error: no weight-other",
+            "word-score\t-1\nweight-other\t-1\n": "rules.txt:2: error: weight-other: expected a number",
         }
-        for table, message in cases.items():
-            with self.subTest(table=table), tempfile.TemporaryDirectory() as directory:
-                rules = write_file(directory, "rules.txt", table)
-                path = write_file(directory, "t.texts", "[T]\n|a\n")
-                result = subprocess.run(
-                    [sys.executable, "-B", GENERATOR, "--columns", "82", "--breaks", rules, "--out", directory,
-                     "--module", "t.h", path], capture_output=True, text=True, check=False, cwd=directory)
-                self.assertEqual(result.returncode, 1)
-                self.assertIn(message, result.stderr.replace(directory + os.sep, ""))
+        self.expect_stops(cases, lambda directory, table: subprocess.run(
+            [sys.executable, "-B", GENERATOR, "--columns", "82", "--breaks", write_file(directory, "rules.txt", table),
+             "--out", directory, "--module", "t.h", write_file(directory, "t.texts", "[T]\n|a\n")],
+            capture_output=True, text=True, check=False, cwd=directory))
+
+    def expect_stops(self, cases, run):
+        """Runs the generator on each case in a scratch folder, as `run`
+        does, and expects it to stop with the case's message, or to build
+        where the case has none."""
+        for case, message in cases.items():
+            with self.subTest(case=case), tempfile.TemporaryDirectory() as directory:
+                result = run(directory, case)
+                self.assertEqual(result.returncode, 0 if message is None else 1, result.stderr)
+                if message is not None:
+                    self.assertIn(message, result.stderr.replace(directory + os.sep, ""))
 
 
 if __name__ == "__main__":

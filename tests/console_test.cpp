@@ -155,13 +155,9 @@ void PrintTo(const Typing& typing, std::ostream* out)
     *out << typing.what;
 }
 
-using namespace std::string_literals;
-
 const std::vector<Typing> typings = {
     {"a character cut across reads is joined", Encoding::utf8, {"\xe3", "\x81", "\x82\n"}, "##\n"},
     {"the end inside a character ends it for good", Encoding::utf8, {"\xe3", "", "\x81\x82"}, "?"},
-    {"CR LF across reads of the console is LF", Encoding::utf16, {"a\0\r\0"s, "\n\0b\0"s}, "a\nb"},
-    {"Ctrl-Z starting a line ends input for good", Encoding::utf16, {"a\0\n\0"s, "\x1a\0"s, "3\0\n\0"s}, "a\n"},
     {"code page 932 is taken as it comes", Encoding::shift_jis, {"\x82", "\xa0\n"}, "##\n"},
 };
 

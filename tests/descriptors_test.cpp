@@ -1,21 +1,19 @@
 // More rows of the fault matrix: standard streams that a parent left
 // non-blocking, a terminal that it left raw, a file size limit that it set,
-// and readers that are late or paused. The game must still wait for each key
-// without using the CPU, deliver every byte of every text it can, end with
-// status 0, and leave the descriptors' flags as it found them.
+// and readers that are late or paused. The game must still sleep until each
+// key comes, deliver every byte of every text it can, end with status 0, and
+// leave the descriptors' flags as it found them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/encoding.h"
 #include "harness/game.h"
-#include "harness/measure.h"
 #include "harness/names.h"
+#include "harness/proc.h"
 #include "harness/run.h"
 #include "texts.h"
 
@@ -44,22 +42,20 @@ bool valid_utf8(const std::string& text)
     return true;
 }
 
-// Expects the game to sleep through a second in which nobody types: not
-// once given the CPU, not a nanosecond of it used.
-void expect_asleep_while_nobody_types(const play::Game& game)
+// Expects the game asleep on its input in a call that no time ends: only a
+// key, or the end of input, wakes it, however long nobody types.
+void expect_asleep_until_a_key(const play::Game& game)
 {
-    const play::CpuUse before = play::cpu_use(game);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const play::CpuUse after = play::cpu_use(game);
-    EXPECT_EQ(after.timeslices, before.timeslices) << "the game woke while nobody typed";
-    EXPECT_EQ(after.nanoseconds, before.nanoseconds);
+    EXPECT_EQ(play::input_wait_timeout(game.process.get()), play::Timeout::none)
+        << "the game waits for a key with a timeout, or not at all: " << play::read_proc(game.process.get(), "syscall");
 }
 
 }  // namespace
 
 // Pins: with standard input non-blocking and nothing typed, the game shows
-// the title and sleeps, using no CPU at all; once keys come it plays exactly
-// as with a blocking descriptor, one text per Enter.
+// the title and sleeps until a key comes, with no timeout to wake it; once
+// keys come it plays exactly as with a blocking descriptor, one text per
+// Enter.
 TEST(PosixNonBlocking, IdleInputSleepsThenPlaysExactly)
 {
     for (const bool terminal : {false, true}) {
@@ -71,7 +67,7 @@ TEST(PosixNonBlocking, IdleInputSleepsThenPlaysExactly)
         play::Game game = play::start(nonblocking);
         const std::string title = play::take_output(game);
         EXPECT_EQ(title, terminal ? crlf(sjis(text::title)) : sjis(text::title));
-        expect_asleep_while_nobody_types(game);
+        expect_asleep_until_a_key(game);
         ASSERT_FALSE(game.exited) << "the game did not wait for a key";
         EXPECT_EQ(play::send_until_idle(game, ""), "") << "the game went on while nobody typed";
 
@@ -82,14 +78,18 @@ TEST(PosixNonBlocking, IdleInputSleepsThenPlaysExactly)
     }
 }
 
-// Pins: a non-blocking pipe that is full when the game starts, read half a
-// second late, still gets every byte of the run.
+// Pins: a pipe that is full when the game starts, and that nobody reads
+// until the game is blocked on it, still gets every byte of the run, whether
+// the game's end of it is non-blocking (it sleeps in poll) or not (in write).
 TEST(PosixNonBlocking, FullPipeReadLateGetsEveryByte)
 {
-    play::Game game = play::start({.nonblocking_output = true, .full_output = true, .output_read_delay_ms = 500});
-    ASSERT_GT(game.prefilled, 0u);
-    EXPECT_FALSE(game.exited);
-    EXPECT_EQ(play::play_all(game, script), std::string(game.prefilled, 'F') + play::transcript("full_run"));
+    for (const bool nonblocking : {true, false}) {
+        SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
+        play::Game game = play::start({.nonblocking_output = nonblocking, .full_output = true, .late_reader = true});
+        ASSERT_GT(game.prefilled, 0u);
+        EXPECT_FALSE(game.exited);
+        EXPECT_EQ(play::play_all(game, script), std::string(game.prefilled, 'F') + play::transcript("full_run"));
+    }
 }
 
 // Pins: a non-blocking UTF-8 terminal paused with Ctrl-S while pages are
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(, PosixNonBlockingFlags, testing::ValuesIn(streams), pl
 
 // Pins: a terminal left raw with VMIN 0 returns nothing while no key is
 // pressed; the game takes that for no key, not for the end of input, and
-// sleeps, using no CPU, until one comes; then it plays as on a raw terminal
+// sleeps, with no timeout, until one comes; then it plays as on a raw terminal
 // that waits for keys itself (VMIN 1): a pipe's bytes, with the line breaks
 // that such a terminal leaves to the game.
 TEST(PosixRawTerminal, VminZeroSleepsForEachKey)
@@ -179,7 +179,7 @@ TEST(PosixRawTerminal, VminZeroSleepsForEachKey)
     play::Game game = play::start({.terminal = true, .raw_terminal = true, .raw_min = 0, .environment = {"LANG=C"}});
     const std::string title = play::take_output(game);
     EXPECT_EQ(title, crlf(sjis(text::title)));
-    expect_asleep_while_nobody_types(game);
+    expect_asleep_until_a_key(game);
     ASSERT_FALSE(game.exited) << "the game did not wait for a key";
 
     play::Game reference = play::start({.terminal = true, .raw_terminal = true, .environment = {"LANG=C"}});

@@ -1,8 +1,11 @@
 // Every text of the game laid out for screens narrower than its lines, as a
-// UTF-8 terminal and a code page 932 one count columns: each row fits, the
-// rows join back into the line, no row starts or ends where Japanese
-// typography forbids, and rows break between phrases. Widths are measured here with glibc's wcwidth and
-// the texts' own bytes, not with the places the layout reads.
+// UTF-8 terminal and a code page 932 one count columns: each text as its
+// golden layout has it (tests/transcripts/layouts/, read by a native reader
+// and reviewed as a diff when it changes), the rows of lines that were once
+// set badly, and the rules of typography at every width: each row fits, the
+// rows join back into the line, and no row starts or ends where Japanese
+// typography forbids. Widths are measured here with glibc's wcwidth and the
+// texts' own bytes, not with the places the layout reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +19,11 @@
 #include "all_texts.h"
 #include "console/layout.h"
 #include "console/layout_rules.h"
+#include "harness/encoding.h"
+#include "harness/names.h"
+#include "harness/run.h"
+#include "layouts.h"
 #include "menu/menu_texts.h"
-#include "scenario/scenario_texts.h"
 
 namespace {
 
@@ -41,12 +47,10 @@ bool is_one_of(std::string_view character, std::span<const std::string_view> set
     return false;
 }
 
-// One character of a text: its UTF-8 and Shift_JIS bytes, and whether a
-// phrase starts with it, as the build marked it.
+// One character of a text: its UTF-8 and Shift_JIS bytes.
 struct Character {
     std::string utf8;
     std::string shift_jis;
-    bool starts_phrase = false;
 };
 
 // The characters of each line of a text, read from both its forms at once.
@@ -55,14 +59,13 @@ std::vector<std::vector<Character>> lines_of(const Text& text)
     std::vector<std::vector<Character>> lines(1);
     std::size_t u = 0;
     std::size_t s = 0;
-    for (std::size_t place = 0; u < text.utf8.size(); ++place) {
+    while (u < text.utf8.size()) {
         const auto lead = static_cast<unsigned char>(text.utf8[u]);
         const std::size_t utf8_length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         const auto sjis_lead = static_cast<unsigned char>(text.shift_jis[s]);
         const bool pair = (sjis_lead >= 0x81 && sjis_lead <= 0x9F) || (sjis_lead >= 0xE0 && sjis_lead <= 0xFC);
         Character character{std::string(text.utf8.substr(u, utf8_length)),
-                            std::string(text.shift_jis.substr(s, pair ? 2 : 1)),
-                            (text.places[place].marks & MARK_PHRASE_START) != 0};
+                            std::string(text.shift_jis.substr(s, pair ? 2 : 1))};
         u += utf8_length;
         s += character.shift_jis.size();
         if (character.utf8 == "\n") {
@@ -167,67 +170,61 @@ std::vector<Row> read_rows(std::string_view laid_out, std::size_t& at, const std
     return rows;
 }
 
-std::size_t columns_of(const std::vector<Character>& line, std::size_t from, std::size_t to, Encoding shown)
+// The option of the menu's line that holds its character `at`: where it
+// starts and ends, between the spaces that part the options.
+std::pair<std::size_t, std::size_t> option_at(const std::vector<Character>& line, std::size_t at)
 {
-    return columns_of(std::vector<Character>(line.begin() + static_cast<std::ptrdiff_t>(from),
-                                             line.begin() + static_cast<std::ptrdiff_t>(to)),
-                      shown);
+    std::size_t start = at;
+    while (start > 0 && !is_space(line[start - 1])) {
+        --start;
+    }
+    std::size_t end = at;
+    while (end < line.size() && !is_space(line[end])) {
+        ++end;
+    }
+    return {start, end};
 }
 
-bool half_full(std::size_t columns, std::size_t width)
+std::size_t columns_of(const std::vector<Character>& line, std::pair<std::size_t, std::size_t> part, Encoding shown)
 {
-    return columns * 100 >= width * LEAST_FULL_PERCENT;
+    std::size_t width = 0;
+    for (std::size_t at = part.first; at < part.second; ++at) {
+        width += columns_of(line[at], shown);
+    }
+    return width;
 }
 
-// Checks the break that ends `rows[r]` of `line` on a screen `width`
-// columns wide: at a phrase start; or inside a phrase wider than a row (at
-// 40 columns and more, only there); or where the row, ended at the start of
-// the phrase, would be less than half full; or, before the last row, where
-// ending the row there would leave the last row wider than the screen.
-void expect_between_phrases(const std::vector<Character>& line, const std::vector<Row>& rows, std::size_t r,
-                            std::size_t width, Encoding shown)
-{
-    const std::size_t start = rows[r].start;
-    const std::size_t end = start + rows[r].characters.size();
-    if (line[end].starts_phrase) {
-        return;
-    }
-    std::size_t phrase = end;
-    while (phrase > 0 && !line[phrase].starts_phrase) {
-        --phrase;
-    }
-    std::size_t after = end;
-    while (after < line.size() && !line[after].starts_phrase) {
-        ++after;
-    }
-    if (columns_of(line, phrase, after, shown) > width) {
-        return;
-    }
-    EXPECT_LT(width, 40U) << "row " << r << " breaks inside a phrase that fits in a row";
-    if (phrase <= start || !half_full(columns_of(line, start, phrase, shown), width)) {
-        return;
-    }
-    std::size_t rest = phrase;
-    while (rest < line.size() && is_space(line[rest])) {
-        ++rest;
-    }
-    EXPECT_TRUE(r + 2 == rows.size() && columns_of(line, rest, line.size(), shown) > width)
-        << "row " << r << " breaks inside a phrase, where it could break at its start";
-}
-
+// A width and a form of the golden layouts.
 struct Case {
     std::size_t width;
-    Encoding shown;
+    layouts::Form form;
 };
 
 std::string name_of(const Case& c)
 {
-    return std::to_string(c.width) + (c.shown == Encoding::utf8 ? "ColumnsUtf8" : "ColumnsCodePage932");
+    return std::to_string(c.width) + (c.form.encoding == Encoding::utf8 ? "ColumnsUtf8" : "ColumnsCodePage932");
 }
 
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << name_of(c);
+}
+
+std::vector<Case> golden_cases()
+{
+    std::vector<Case> cases;
+    for (const layouts::Form& form : layouts::FORMS) {
+        for (const std::size_t width : layouts::WIDTHS) {
+            cases.push_back({width, form});
+        }
+    }
+    return cases;
+}
+
+// A text as laid out, readable: UTF-8 whatever its form.
+std::string readable(std::string_view laid_out, Encoding shown)
+{
+    return shown == Encoding::utf8 ? std::string(laid_out) : play::utf8(laid_out);
 }
 
 class EveryText : public testing::TestWithParam<Case> {
@@ -238,42 +235,60 @@ class EveryText : public testing::TestWithParam<Case> {
     }
 };
 
+// Pins: every text is laid out as its golden layout has it, and the
+// transcript has no text that the game does not.
+TEST_P(EveryText, AsItsGoldenLayout)
+{
+    const Case c = GetParam();
+    const std::string name = layouts::name(c.width, c.form);
+    const auto golden = layouts::read(play::utf8(play::transcript(name)));
+    for (const CatalogEntry& entry : ALL_TEXTS) {
+        static char out[MOST_LAID_OUT];
+        const std::string_view laid_out(out, lay_out(entry.text, c.form.encoding, {c.width, false}, "", out));
+        const auto kept = golden.find(entry.name);
+        ASSERT_NE(kept, golden.end()) << entry.name << " is not in " << name;
+        EXPECT_EQ(readable(laid_out, c.form.encoding), kept->second)
+            << entry.name << " (" << entry.place << ") as " << name << " has it";
+    }
+    EXPECT_EQ(golden.size(), std::size(ALL_TEXTS)) << name << " has texts the game has not";
+}
+
 // Pins: at every width, in both counts of columns, for every text: each row
 // fits, the rows join back into the line less the spaces a break dropped, no
 // row starts or ends where typography forbids, an ASCII word is broken only
-// where it is wider than the screen, the menu's options stay whole, rows
-// break between phrases as far as they can (at 40 columns and more, always
-// where a phrase fits in a row), and of a line broken into rows, every row
-// but the last is at least half full (the menu's aside) and the last is no
-// narrower than the shortest a last row may be; a rule wider than the
-// screen is one row, cut to the width.
+// where it is wider than the screen, an option of the menu only where it is
+// wider than a row, and of a line broken into rows, the last is no narrower
+// than the shortest a last row may be (from 14 columns up, where every word
+// of the texts leaves room for it); a rule wider than the screen is one row,
+// cut to the width.
 TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
 {
-    const Case c = GetParam();
-    const Screen screen{c.width, false};
+    const std::size_t width_of_screen = GetParam().width;
+    const Encoding shown = GetParam().form.encoding;
+    const Screen screen{width_of_screen, false};
     for (const CatalogEntry& entry : ALL_TEXTS) {
         SCOPED_TRACE(std::string(entry.name) + " (" + std::string(entry.place) + ")");
         static char out[MOST_LAID_OUT];
-        const std::string_view laid_out(out, lay_out(entry.text, c.shown, screen, "", out));
+        const std::string_view laid_out(out, lay_out(entry.text, shown, screen, "", out));
         const std::vector<std::vector<Character>> lines = lines_of(entry.text);
         const bool menu = &entry.text == &MENU_OPTIONS;
         std::size_t at = 0;
         for (const std::vector<Character>& line : lines) {
             const std::size_t from = at;
-            if (is_rule(line) && columns_of(line, c.shown) > c.width) {
-                const std::string row = rule_row(line, c.width, c.shown) + (&line == &lines.back() ? "" : "\n");
+            if (is_rule(line) && columns_of(line, shown) > width_of_screen) {
+                const std::string row = rule_row(line, width_of_screen, shown) + (&line == &lines.back() ? "" : "\n");
                 EXPECT_EQ(laid_out.substr(at, row.size()), row) << "a rule at " << from;
                 at += row.size();
                 continue;
             }
-            const std::vector<Row> rows = read_rows(laid_out, at, line, c.shown);
-            if (columns_of(line, c.shown) <= c.width) {
+            const std::vector<Row> rows = read_rows(laid_out, at, line, shown);
+            if (columns_of(line, shown) <= width_of_screen) {
                 EXPECT_EQ(rows.size(), 1U) << "a line that fits is broken";
             }
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 const std::vector<Character>& row = rows[r].characters;
-                const std::size_t width = columns_of(row, c.shown);
-                EXPECT_LE(width, c.width) << "row " << r << " at " << from;
+                const std::size_t width = columns_of(row, shown);
+                EXPECT_LE(width, width_of_screen) << "row " << r << " at " << from;
                 if (r == 0) {
                     continue;
                 }
@@ -284,17 +299,13 @@ TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
                 EXPECT_FALSE(is_one_of(end.utf8, NEVER_ENDS)) << "row " << r - 1 << " ends with " << end.utf8;
                 if (is_ascii_word(first) && is_ascii_word(end) && !rows[r].after_space) {
                     // Only a word wider than the screen is broken, at the width.
-                    EXPECT_EQ(columns_of(above, c.shown), c.width) << "a word broken at row " << r;
+                    EXPECT_EQ(columns_of(above, shown), width_of_screen) << "a word broken at row " << r;
                 }
-                if (menu) {
-                    EXPECT_TRUE(row.size() > 1 && first.utf8[0] >= '1' && first.utf8[0] <= '7' && row[1].utf8 == ".")
-                        << "the menu broken inside an option at row " << r;
-                } else {
-                    EXPECT_TRUE(half_full(columns_of(above, c.shown), c.width))
-                        << "row " << r - 1 << " is less than half full";
-                    expect_between_phrases(line, rows, r - 1, c.width, c.shown);
+                if (menu && !rows[r].after_space) {
+                    EXPECT_GT(columns_of(line, option_at(line, rows[r].start), shown), width_of_screen)
+                        << "the menu broken inside an option that fits, at row " << r;
                 }
-                if (r + 1 == rows.size()) {
+                if (r + 1 == rows.size() && width_of_screen >= 14) {
                     EXPECT_GE(width, SHORTEST_LAST_ROW) << "the last row is too short";
                 }
             }
@@ -303,13 +314,75 @@ TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, EveryText,
-                         testing::Values(Case{80, Encoding::utf8}, Case{60, Encoding::utf8}, Case{40, Encoding::utf8},
-                                         Case{30, Encoding::utf8}, Case{20, Encoding::utf8},
-                                         Case{80, Encoding::shift_jis}, Case{60, Encoding::shift_jis},
-                                         Case{40, Encoding::shift_jis}, Case{30, Encoding::shift_jis},
-                                         Case{20, Encoding::shift_jis}),
+INSTANTIATE_TEST_SUITE_P(Widths, EveryText, testing::ValuesIn(golden_cases()),
                          [](const testing::TestParamInfo<Case>& param) { return name_of(param.param); });
+
+// A line of a text, a width, and the rows that a UTF-8 screen that wide
+// shows it in: lines that were once set as a program prints, not as a book
+// is set.
+struct Setting {
+    const char* what;
+    std::size_t width;
+    std::string_view rows;
+};
+
+const Setting SETTINGS[] = {
+    {"two rows after a comma, not a word left at a row's end", 40,
+     "司祭が亡くなって数年が過ぎた頃、\n彼の遺した日記に手がかりを見つけた。"},
+    {"after the comma that follows a word in brackets", 40,
+     "私の背丈の半分ほどの「人」が、\nこんな場所に立っている。ありえない。"},
+    {"after the second sentence's comma", 40, "「これ」が口を開く。足はこわばり、\n手は凍えたように震えている。"},
+    {"after a comma, the word in brackets on the next row", 40,
+     "獲物を前にした狩人のように、\nただ「これ」を見据えている。"},
+    {"the last comma of three", 40, "そして、この出会いこそが、\nすべての始まりだった。"},
+    {"a short row after a comma, not a word left behind", 60,
+     "科学とその恩恵を信じる、\nいわば司祭とは反対側の立場にいた私は、"},
+    {"the comma halves a line", 60, "変化が目に見えて現れ始めるまで、\nその話を気にも留めていなかった。"},
+    {"after a sentence, not inside the next", 80,
+     "いや、人ではない。もっと高次で気高い、理解の及ばない存在。\n「あれ」としか呼べない。"},
+    {"the word kept whole as one", 70,
+     "いや、人ではない。もっと高次で気高い、理解の及ばない存在。\n「あれ」としか呼べない。"},
+    {"the word the phrase model cuts kept whole", 54,
+     "司祭が亡くなって数年が過ぎた頃、\n彼の遺した日記に手がかりを見つけた。"},
+    {"an obligation kept whole, not a row of one kana", 30, "祭壇を修復しなければ\nならない、と。"},
+    {"a comma where one fits, not a word cut", 45, "ほとんどの者が、\nすでに死んでしまったのだから。"},
+    {"words whole where a row is short", 20, "事実上の\n最高権力者である\n司祭の口から出た\n言葉でなければ。"},
+    {"a word whole on a row of its own", 20, "目を逸らす\nことができない。"},
+    {"a word whole, the last row long enough", 13, "これが、\n「私」と\n「あれ」との\n出会い\nだった。"},
+    {"the maker's name whole", 12, "制作\nゾディマク"},
+    {"an option wider than the row broken between its phrases", 14,
+     "1.探検に\n行かせる\n2.移動\n3.休む　4.合成\n5.ステータス\n6.エッチする\n7.あきらめる"},
+    {"a greeting's words whole", 12, "「はじめ\nまして、\nご主人様！」"},
+};
+
+void PrintTo(const Setting& s, std::ostream* out)
+{
+    *out << s.what << " at " << s.width << " columns";
+}
+
+class LinesOnceSetBadly : public testing::TestWithParam<Setting> {};
+
+// Pins: the line, on a screen of its width, is set in these rows: they
+// stand in its text as laid out, each a whole row.
+TEST_P(LinesOnceSetBadly, AreSetAsABookIs)
+{
+    const Setting& s = GetParam();
+    const std::string_view first_row = s.rows.substr(0, s.rows.find('\n'));
+    for (const CatalogEntry& entry : ALL_TEXTS) {
+        if (entry.text.utf8.find(first_row) == std::string_view::npos) {
+            continue;
+        }
+        static char out[MOST_LAID_OUT];
+        const std::string laid_out(out, lay_out(entry.text, Encoding::utf8, {s.width, false}, "", out));
+        EXPECT_NE(("\n" + laid_out + "\n").find("\n" + std::string(s.rows) + "\n"), std::string::npos)
+            << entry.name << " is laid out as\n"
+            << laid_out;
+        return;
+    }
+    ADD_FAILURE() << "no text holds " << first_row;
+}
+
+INSTANTIATE_TEST_SUITE_P(, LinesOnceSetBadly, testing::ValuesIn(SETTINGS), play::name_of<Setting>);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The game on terminals that are narrower than its texts, or that were left
 // without echo or output processing, played end to end on a pseudo-terminal:
-// every row fits, nothing is lost, and the screen is the one a sane terminal
-// wide enough for every line would show, rows apart.
+// every row fits, nothing is lost, the screen is the one that the
+// transcripts pin for its size, and the one a sane terminal wide enough for
+// every line would show, rows apart.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -102,8 +103,8 @@ std::string rules_cut(std::string_view output, std::size_t columns, bool utf8)
 }
 
 struct Width {
-    const char* what;
-    unsigned short columns;
+    std::string what;
+    play::Size size;
     bool utf8;
 };
 
@@ -112,40 +113,63 @@ void PrintTo(const Width& w, std::ostream* out)
     *out << w.what;
 }
 
-const std::vector<Width> widths = {
-    {"80 columns in UTF-8", 80, true},          {"60 columns in UTF-8", 60, true},
-    {"40 columns in UTF-8", 40, true},          {"20 columns in UTF-8", 20, true},
-    {"80 columns in code page 932", 80, false}, {"40 columns in code page 932", 40, false},
-};
+// Every size that the transcripts pin a screen at, in UTF-8, and two in code
+// page 932, whose columns are its bytes.
+std::vector<Width> widths()
+{
+    const auto of = [](play::Size size, const char* encoding) {
+        return std::to_string(size.columns) + "x" + std::to_string(size.rows) + " in " + encoding;
+    };
+    std::vector<Width> all;
+    for (const play::Size size : play::screen_sizes) {
+        all.push_back({of(size, "UTF-8"), size, true});
+    }
+    for (const play::Size size : {play::Size{80, 24}, play::Size{40, 20}}) {
+        all.push_back({of(size, "code page 932"), size, false});
+    }
+    return all;
+}
 
 class PosixNarrowTerminal : public testing::TestWithParam<Width> {};
 
 }  // namespace
 
 // Pins: a whole run on a terminal narrower than the texts: every row of
-// every step fits the width, and the run says all that it says on a wide
-// terminal, rows apart, its rules cut to the width.
+// every step fits the width, the run says all that it says on a wide
+// terminal, rows apart, its rules cut to the width, and the screen it leaves
+// is the transcript's for that size, row for row.
 TEST_P(PosixNarrowTerminal, EveryRowFits)
 {
     const Width& w = GetParam();
-    play::Game narrow = play::start({.terminal = true, .columns = w.columns, .environment = environment_for(w.utf8)});
+    const std::size_t columns = w.size.columns;
+    play::Game narrow = play::start(
+        {.terminal = true, .columns = w.size.columns, .rows = w.size.rows, .environment = environment_for(w.utf8)});
     const std::vector<std::string> steps = play::play_steps(narrow, script);
     play::Game wide = play::start({.terminal = true, .environment = environment_for(w.utf8)});
     const std::vector<std::string> wide_steps = play::play_steps(wide, script);
     ASSERT_EQ(steps.size(), wide_steps.size());
+    std::string stream;
     for (std::size_t step = 0; step < steps.size(); ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         for (const std::string& row : play::lines(steps[step], "\r\n")) {
-            EXPECT_LE(columns_of(row, w.utf8), w.columns) << row;
+            EXPECT_LE(columns_of(row, w.utf8), columns) << row;
         }
-        EXPECT_EQ(letters(steps[step], w.utf8), letters(rules_cut(wide_steps[step], w.columns, w.utf8), w.utf8));
+        EXPECT_EQ(letters(steps[step], w.utf8), letters(rules_cut(wide_steps[step], columns, w.utf8), w.utf8));
+        stream += steps[step];
     }
+    std::vector<std::string> pinned = play::transcript_rows(play::screen_name(w.size));
+    if (!w.utf8) {
+        for (std::string& row : pinned) {
+            row = sjis(row);
+        }
+    }
+    EXPECT_EQ(play::screen_rows(stream), pinned);
 }
 
-INSTANTIATE_TEST_SUITE_P(, PosixNarrowTerminal, testing::ValuesIn(widths), play::name_of<Width>);
+INSTANTIATE_TEST_SUITE_P(, PosixNarrowTerminal, testing::ValuesIn(widths()), play::name_of<Width>);
 
 // Pins: at 80 columns, the size most terminals open at, the menu's option
-// line breaks before its last option, and nowhere else.
+// line breaks into two rows of even width, before its fifth option.
 TEST(PosixNarrowScreen, MenuAtEightyColumns)
 {
     play::Game game = play::start({.terminal = true, .columns = 80, .environment = {"LANG=C.UTF-8"}});
@@ -154,7 +178,7 @@ TEST(PosixNarrowScreen, MenuAtEightyColumns)
         shown = play::send_until_read(game, "\n");
     }
     std::string menu = text::menu;
-    menu.replace(menu.rfind("　7."), std::string_view("　").size(), "\n");
+    menu.replace(menu.find("　5."), std::string_view("　").size(), "\n");
     EXPECT_EQ(shown, "\r\n" + crlf(text::separator + menu));
 }
 
@@ -212,16 +236,23 @@ TEST_P(PosixTerminalModes, ShowTheSaneScreen)
 INSTANTIATE_TEST_SUITE_P(, PosixTerminalModes, testing::ValuesIn(modes), play::name_of<Modes>);
 
 // Pins: the width is read again before every text: a window made narrower
-// mid-run gets the next text in rows that fit it.
+// mid-run gets the next text in the rows that a window of that width from
+// the start gets.
 TEST(PosixNarrowScreen, ResizedMidRun)
 {
-    play::Game game = play::start({.terminal = true, .environment = {"LANG=C.UTF-8"}});
-    const std::string page_one = play::send_until_read(game, "\n");
-    EXPECT_NE(page_one.find("科学とその恩恵を信じる、いわば司祭とは反対側の立場にいた私は、\r\n"), std::string::npos);
-    play::resize(game, 40);
-    const std::string page_two = play::send_until_read(game, "\n");
-    EXPECT_NE(page_two.find("手を打たねばならないと気づいた時には、\r\nもう遅かった。\r\n"), std::string::npos)
-        << page_two;
+    const auto first_pages = [](unsigned short columns, unsigned short resized) {
+        play::Game game = play::start({.terminal = true, .columns = columns, .environment = {"LANG=C.UTF-8"}});
+        std::vector<std::string> pages{play::send_until_read(game, "\n")};
+        play::resize(game, resized);
+        pages.push_back(play::send_until_read(game, "\n"));
+        return pages;
+    };
+    const std::vector<std::string> resized = first_pages(80, 40);
+    const std::vector<std::string> wide = first_pages(80, 80);
+    const std::vector<std::string> narrow = first_pages(40, 40);
+    EXPECT_EQ(resized[0], wide[0]);
+    ASSERT_NE(wide[1], narrow[1]) << "the second page must need other rows at 40 columns than at 80";
+    EXPECT_EQ(resized[1], narrow[1]);
 }
 
 // Pins: when the closing waits take what was typed after the number, the
@@ -238,6 +269,6 @@ TEST(PosixTerminal, EndsOnAFreshRow)
             keys.push_back("\n");
         }
         const std::string whole = play::play_all(game, keys);
-        EXPECT_TRUE(whole.ends_with("体験版0.20は以上となります。\r\n")) << whole.substr(whole.size() - 60);
+        EXPECT_TRUE(whole.ends_with(play::lines(text::end_notice).back() + "\r\n")) << whole.substr(whole.size() - 60);
     }
 }

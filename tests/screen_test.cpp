@@ -1,7 +1,9 @@
 // What the console writes on each kind of output, in process: a pipe gets
-// the texts as they are; a terminal gets them laid out for its width, with
-// the line breaks that its modes keep its echo from showing, in one write per
-// text; and a run ends on a fresh row of a terminal.
+// the texts as they are, a write each; a terminal gets each text in one
+// write, laid out for its width, with the line breaks that its modes keep its
+// echo from showing, and two texts shown together (write_texts) in one write
+// for both wherever they are laid out (a narrow or short screen, or a line
+// break owed before them); and a run ends on a fresh row of a terminal.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -74,6 +76,9 @@ const std::vector<Case> cases = {
     {"a terminal at end of input", terminal(), "\n", "", notice, "\n"},
     {"a terminal whose closing wait takes a key", terminal(), "\nx", "", notice, "\n"},
     {"a terminal at end of input after a text that ends its row", terminal(), "\n", "", rest, "", &ANSWER_REST},
+    // Ctrl-D ends the wait and echoes nothing: the text starts as after the
+    // Enter that the wait stood for.
+    {"a terminal whose wait met end of input", terminal(), "", "", "\n" + notice, "\n"},
     {"a terminal that does not echo", with_echo(terminal(), {true, false, true}), "\n", "\n", "\n" + notice, "\n"},
     {"a terminal whose echo of LF does not return", with_echo(terminal({0, true}), {true, true, false}), "\n", "\n",
      "\r" + notice_crlf, "\r"},
@@ -239,7 +244,6 @@ TEST_P(MenuOnScreens, KeepTheQuestionInView)
     ASSERT_EQ(rows.size(), 1 + c.between + 2 + c.after + 1) << report;
     EXPECT_EQ(rows[0] + "\n", MENU_HEADLINE.shift_jis.substr(0, rows[0].size() + 1));
     EXPECT_TRUE(rows[1 + c.between].starts_with("1.")) << report;
-    EXPECT_TRUE(rows[2 + c.between].starts_with("7.")) << report;
     EXPECT_TRUE(
         std::string(MENU_OPTIONS.shift_jis).starts_with(rows[1 + c.between] + "\x81\x40" + rows[2 + c.between]));
 }
@@ -253,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(, MenuOnScreens,
                          });
 
 // Pins: on a terminal narrower than the menu's option line, the line comes
-// out broken between options, the menu's empty lines after it as they were.
+// out broken at one of the gaps between options, the menu's empty lines
+// after it as they were.
 TEST(Screens, NarrowTerminalGetsRows)
 {
     const std::string report = in_child([] {
@@ -264,9 +269,9 @@ TEST(Screens, NarrowTerminalGetsRows)
         return fake::shown().front();
     });
     const std::string options(MENU_OPTIONS.shift_jis);
-    const std::size_t gap = options.rfind("\x81\x40");
-    ASSERT_NE(gap, std::string::npos);
-    EXPECT_EQ(report, options.substr(0, gap) + "\n" + options.substr(gap + 2));
+    const std::size_t row_break = report.find('\n');
+    ASSERT_LT(row_break, options.find('\n'));
+    EXPECT_EQ(report.substr(0, row_break) + "\x81\x40" + report.substr(row_break + 1), options) << report;
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // These are the tests' own copies, written out on purpose apart from the
 // game's text files: a text changed there by mistake must fail here, not be
 // taken over by the tests. (Counts, such as the number of pages, do come from
-// the game's build; the transcripts are independent in the same way.)
+// the game's build; the transcripts are written from the built game, and a
+// change to them is a diff that CI shows.)
 #pragma once
 
 namespace text {

@@ -1,7 +1,7 @@
-// Typed input as the console's logic sees it: whatever form a platform hands
-// it over in, as many bytes beyond ASCII as a code page 932 terminal would
-// have delivered, however the input is cut into reads; and the Windows
-// console's line rules. The conversion alone, in process.
+// Typed input as the console's logic sees it: UTF-8 as a platform hands it
+// over, turned into as many bytes beyond ASCII as a code page 932 terminal
+// would have delivered, however the input is cut into reads. The conversion
+// alone, in process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,54 +22,30 @@ namespace {
 // The console's buffer for input, which a read may fill.
 constexpr std::size_t buffer_size = 4096;
 
-struct Decoded {
-    std::string bytes;
-    // A Ctrl-Z that started a line ended input.
-    bool closed = false;
-};
-
 // What the conversion makes of `typed` handed over in `form`, in reads of at
 // most `piece` bytes (then input ends), each placed after the bytes that the
 // last one left held, as the console places them in its buffer.
-Decoded decoded(Encoding form, std::string_view typed, std::size_t piece = buffer_size)
+std::string decoded(Encoding form, std::string_view typed, std::size_t piece = buffer_size)
 {
     TypedCarry carry{};
     std::vector<char> buffer(buffer_size);
-    Decoded out;
+    std::string out;
     while (!typed.empty()) {
         const std::size_t kept = resume_typed(carry, buffer.data());
         const std::size_t got = std::min({piece, buffer_size - kept, typed.size()});
         std::memcpy(buffer.data() + kept, typed.data(), got);
         typed.remove_prefix(got);
-        out.bytes.append(buffer.data(), decode_typed(form, carry, buffer.data(), kept + got));
-        if (carry.closed) {
-            out.closed = true;
-            return out;
-        }
+        out.append(buffer.data(), decode_typed(form, carry, buffer.data(), kept + got));
     }
     const std::size_t kept = resume_typed(carry, buffer.data());
-    out.bytes.append(buffer.data(), end_typed(buffer.data(), kept));
+    out.append(buffer.data(), end_typed(buffer.data(), kept));
     return out;
-}
-
-// UTF-16 code units as the Windows console hands them over: two bytes each,
-// the low byte first.
-std::string units(std::u16string_view text)
-{
-    std::string bytes;
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
 }
 
 struct Case {
     std::string what;
-    Encoding form;
     std::string typed;
     std::string taken;
-    bool closed = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -84,54 +60,30 @@ using namespace std::string_literals;
 // two), each beyond ASCII ('#'), or as one '?' where it has no form of its
 // own; a broken sequence is one '?' for as much of it as could have begun a
 // character; a character cut across reads is joined; and the end of input
-// inside one gives one '?'. The same for the Windows console's UTF-16 code
-// units, where a surrogate pair is a character without a form, and so is
-// either half alone; and its line rules: CR LF is LF, even split across
-// reads, and a Ctrl-Z that starts a line ends input, the rest of that read
-// with it.
+// inside one gives one '?'.
 const std::vector<Case> cases = {
-    {"utf8 ASCII and controls", Encoding::utf8, "a\x01\x1b\x7f\t\r\n", "a\x01\x1b\x7f\t\r\n"},
-    {"utf8 hiragana", Encoding::utf8, "あ\n", "##\n"},
-    {"utf8 kanji", Encoding::utf8, "漢字", "####"},
-    {"utf8 half-width katakana", Encoding::utf8, "ｱ", "#"},
-    {"utf8 full-width digit", Encoding::utf8, "３", "##"},
-    {"utf8 digit and hiragana", Encoding::utf8, "3あ\n", "3##\n"},
-    {"utf8 two bytes of UTF-8, two of code page 932", Encoding::utf8, "§", "##"},
-    {"utf8 IBM extension characters", Encoding::utf8, "ⅰ纊", "####"},
-    {"utf8 U+E000, the first user-defined character", Encoding::utf8, "\xee\x80\x80", "##"},
-    {"utf8 an emoji", Encoding::utf8, "🌙", "?"},
-    {"utf8 a letter with an accent", Encoding::utf8, "é", "?"},
-    {"utf8 U+301C, which code page 932 would read back as U+FF5E", Encoding::utf8, "〜", "?"},
-    {"utf8 U+2212, read back as U+FF0D", Encoding::utf8, "−", "?"},
-    {"utf8 byte FF", Encoding::utf8, "\xff", "?"},
-    {"utf8 a lone trail byte", Encoding::utf8, "\x80", "?"},
-    {"utf8 an overlong form", Encoding::utf8, "\xc0\x80", "??"},
-    {"utf8 a sequence broken by ASCII", Encoding::utf8, "\xe3\x81"s + "A", "?A"},
-    {"utf8 a surrogate in UTF-8", Encoding::utf8, "\xed\xa0\x80", "???"},
-    {"utf8 past U+10FFFF", Encoding::utf8, "\xf4\x90\x80\x80", "????"},
-    {"utf8 four bytes broken by ASCII", Encoding::utf8, "\xf0\x9f\x8c"s + "A", "?A"},
-    {"utf8 the end inside a character", Encoding::utf8, "\xe3\x81", "?"},
-    {"utf8 the end inside a character after a letter", Encoding::utf8, "a\xf0\x9f", "a?"},
-    {"utf16 a letter and a line end", Encoding::utf16, units(u"a\n"), "a\n"},
-    {"utf16 hiragana and kanji", Encoding::utf16, units(u"あ漢字"), "######"},
-    {"utf16 half-width katakana and a full-width digit", Encoding::utf16, units(u"ｱ３"), "###"},
-    {"utf16 an emoji", Encoding::utf16, units(u"🌙"), "?"},
-    {"utf16 a high surrogate before a letter", Encoding::utf16, units(u"\xd83c"s + u"a"), "?a"},
-    {"utf16 a lone low surrogate", Encoding::utf16, units(u"\xdf19"), "?"},
-    {"utf16 the end after a high surrogate", Encoding::utf16, units(u"\xd83c"), "?"},
-    {"utf16 the end inside the unit after a high surrogate", Encoding::utf16, units(u"\xd83c") + "a", "?"},
-    {"utf16 U+301C", Encoding::utf16, units(u"〜"), "?"},
-    {"utf16 CR LF is LF", Encoding::utf16, units(u"3\r\n\r\n"), "3\n\n"},
-    {"utf16 CR alone stays CR", Encoding::utf16, units(u"a\rb\r\r\n"), "a\rb\r\n"},
-    {"utf16 CR at the end of input", Encoding::utf16, units(u"a\r"), "a\r"},
-    {"utf16 the end inside the unit after CR", Encoding::utf16, units(u"a\r") + "b", "a\r?"},
-    {"utf16 Ctrl-Z first ends input", Encoding::utf16, units(u"\x1a\r\nabc\r\n"), "", true},
-    {"utf16 Ctrl-Z starting a later line ends input", Encoding::utf16, units(u"a\r\n\x1a"s + u"b\r\n3\r\n"), "a\n",
-     true},
-    {"utf16 Ctrl-Z after LF alone ends input", Encoding::utf16, units(u"a\n\x1a"), "a\n", true},
-    {"utf16 Ctrl-Z inside a line is a key", Encoding::utf16, units(u"a\x1a\r\n"), "a\x1a\n"},
-    {"utf16 Ctrl-Z after CR alone is a key", Encoding::utf16, units(u"\r\x1a\r\n"), "\r\x1a\n"},
-    {"utf16 Ctrl-Z after a surrogate is a key", Encoding::utf16, units(u"\xd83c\x1a"), "?\x1a"},
+    {"ASCII and controls", "a\x01\x1b\x7f\t\r\n", "a\x01\x1b\x7f\t\r\n"},
+    {"hiragana", "あ\n", "##\n"},
+    {"kanji", "漢字", "####"},
+    {"half-width katakana", "ｱ", "#"},
+    {"full-width digit", "３", "##"},
+    {"digit and hiragana", "3あ\n", "3##\n"},
+    {"two bytes of UTF-8, two of code page 932", "§", "##"},
+    {"IBM extension characters", "ⅰ纊", "####"},
+    {"U+E000, the first user-defined character", "\xee\x80\x80", "##"},
+    {"an emoji", "🌙", "?"},
+    {"a letter with an accent", "é", "?"},
+    {"U+301C, which code page 932 would read back as U+FF5E", "〜", "?"},
+    {"U+2212, read back as U+FF0D", "−", "?"},
+    {"byte FF", "\xff", "?"},
+    {"a lone trail byte", "\x80", "?"},
+    {"an overlong form", "\xc0\x80", "??"},
+    {"a sequence broken by ASCII", "\xe3\x81"s + "A", "?A"},
+    {"a surrogate in UTF-8", "\xed\xa0\x80", "???"},
+    {"past U+10FFFF", "\xf4\x90\x80\x80", "????"},
+    {"four bytes broken by ASCII", "\xf0\x9f\x8c"s + "A", "?A"},
+    {"the end inside a character", "\xe3\x81", "?"},
+    {"the end inside a character after a letter", "a\xf0\x9f", "a?"},
 };
 
 class Typed : public testing::TestWithParam<Case> {};
@@ -142,9 +94,7 @@ TEST_P(Typed, InAnyReads)
     const Case& c = GetParam();
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, buffer_size}) {
         SCOPED_TRACE("in reads of " + std::to_string(piece) + " bytes");
-        const Decoded out = decoded(c.form, c.typed, piece);
-        EXPECT_EQ(play::counted(out.bytes), c.taken);
-        EXPECT_EQ(out.closed, c.closed);
+        EXPECT_EQ(play::counted(decoded(Encoding::utf8, c.typed, piece)), c.taken);
     }
 }
 
@@ -156,15 +106,13 @@ TEST(TypedReads, CodePage932PassesAsItIs)
 {
     const std::string typed = "\x82\xa0\xff\x80\xe3\x81 3\r\n\x1a";
     for (const std::size_t piece : {std::size_t{1}, buffer_size}) {
-        const Decoded out = decoded(Encoding::shift_jis, typed, piece);
-        EXPECT_EQ(out.bytes, typed);
-        EXPECT_FALSE(out.closed);
+        EXPECT_EQ(decoded(Encoding::shift_jis, typed, piece), typed);
     }
 }
 
 // Pins: a long run of bytes, many of them leads and trails of characters
-// broken anywhere, line ends and Ctrl-Z among them, comes out the same
-// however it is cut into reads (and whatever a full buffer cuts off).
+// broken anywhere, line ends among them, comes out the same however it is
+// cut into reads (and whatever a full buffer cuts off).
 TEST(TypedReads, TheSameWhereverReadsAreCut)
 {
     const std::string pool = "a\n\r\x1a\0\x80\x81\x82\x9f\xa0\xbf\xc2\xe3\xed\xef\xf0\xf4\x90\xff\x30\xd8\xdc"s;
@@ -174,16 +122,11 @@ TEST(TypedReads, TheSameWhereverReadsAreCut)
     for (int i = 0; i < 20000; ++i) {
         typed += pool[pick(random)];
     }
-    for (const Encoding form : {Encoding::utf8, Encoding::utf16}) {
-        SCOPED_TRACE(form == Encoding::utf8 ? "UTF-8" : "UTF-16");
-        const Decoded whole = decoded(form, typed);
-        EXPECT_GT(whole.bytes.size(), typed.size() / 4);
-        for (const std::size_t piece : std::initializer_list<std::size_t>{1, 2, 3, 5, 4093}) {
-            SCOPED_TRACE("in reads of " + std::to_string(piece) + " bytes");
-            const Decoded cut = decoded(form, typed, piece);
-            EXPECT_EQ(cut.bytes, whole.bytes);
-            EXPECT_EQ(cut.closed, whole.closed);
-        }
+    const std::string whole = decoded(Encoding::utf8, typed);
+    EXPECT_GT(whole.size(), typed.size() / 4);
+    for (const std::size_t piece : std::initializer_list<std::size_t>{1, 2, 3, 5, 4093}) {
+        SCOPED_TRACE("in reads of " + std::to_string(piece) + " bytes");
+        EXPECT_EQ(decoded(Encoding::utf8, typed, piece), whole);
     }
 }
 
@@ -221,7 +164,7 @@ TEST(TypedForms, EveryCharacterAsGlibcWritesIt)
         typed += utf8_of(code) + '\n';
     }
     // No stand-in holds a line break, so the forms are the output's lines.
-    const std::string taken = decoded(Encoding::utf8, typed).bytes;
+    const std::string taken = decoded(Encoding::utf8, typed);
     std::size_t from = 0;
     std::size_t with_form = 0;
     std::size_t one_way = 0;

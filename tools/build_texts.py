@@ -3,23 +3,14 @@
 module, a C++ header and source that hold every text in each form it is shown
 in; and, for the tests, a catalog of every text and the texts as JSON.
 
-    build_texts.py --columns N --breaks RULES [--phrases MODEL] --out DIR [--catalog NAME.h]
-                   [--json FILE] [--layout NAME.h]
-                   [--typed NAME.h] [--typing TABLE NAME.h]
+    build_texts.py --columns N --breaks RULES [--phrases MODEL [--kept-whole KEPT]] --out DIR
+                   [--catalog NAME.h] [--json FILE] [--layout NAME.h]
                    --module NAME.h FILE.texts... [--module NAME.h FILE.texts...]
 
 Each module's header is written as DIR/NAME.h (as the sources include it, for
 example "menu/menu_texts.h"), its source beside it. The catalog lists every
 text of every module with its name and place; the JSON holds the texts as
-UTF-8 strings (a table as a list) and the column limit. The typed table says
-which characters a player may type have a Shift_JIS form, by the same rule as
-the texts, and which of those take one byte, so that typed input counts as
-its code page 932 bytes wherever it arrives in another form. The typing table
-(--typing, tests/transcripts/typing.tsv, whose comments tell its columns) is
-checked and its rows written for the tests that type them: a header of them
-for the C++ tests, with the bytes that a UTF-8 and a code page 932 terminal
-send for each, and a list of them in the JSON, for the tests in tmux and in
-the page.
+UTF-8 strings (a table as a list) and the column limit.
 
 A text file holds texts one after another:
 
@@ -38,33 +29,34 @@ ends (LF or CR LF) are not part of any text. A name may be followed by
 "break=spaces": on a terminal narrower than its lines, the text's rows break
 only at its spaces (the menu's options).
 
-Each text becomes a `Text` (console/text.h) with three forms, written as
-escaped bytes and code units so that every compiler reads them alike:
+Each text becomes a `Text` (console/text.h) with two forms, written as
+escaped bytes so that every compiler reads them alike:
 
-- Shift_JIS, as code page 932 is written by Windows and by glibc. Python's
-  cp932 codec writes the 373 IBM extension characters that appear twice in
-  the code page in their NEC-selected rows (lead bytes ED and EE); Windows
-  and glibc write them in the IBM rows (FA to FC), and so does this script.
-- UTF-8, for terminals that expect it and for the web page.
-- UTF-16, for the Windows console (compiled only for Windows).
+- Shift_JIS, as code page 932 is written by Windows and by glibc, by the
+  rule of code_page_932.py, which typed characters are counted by too.
+- UTF-8, for terminals that expect it, the web page and the Windows console.
 
 and with its places, for a terminal narrower than its lines: one before each
 character and one at the text's end, each counting from the start of its
 line the columns in cells and in Shift_JIS bytes and the UTF-8 bytes before
-it, and marking whether a row may start there, by the table of break rules
-(RULES, src/console/line_breaks.txt), and whether a phrase starts there, by
+it, and marking whether a row may start there and what ends the row before
+(a sentence, a comma, a phrase, a word or nothing better), by the table of
+break rules (RULES, src/console/line_breaks.txt, which tells the rule) and
 the phrase model (MODEL, third_party/budoux/ja.json: BudouX's scores of the
-characters around each place); and, at a line's start, whether the line is a
-rule (one character, no letter, digit or space, repeated), which a narrower
-screen shows cut to its width. The layout's header (--layout) says how
-a place's marks are read, the rules' limits, and the most code units a text
-can take once laid out.
+characters around each place), but for the model's breaks inside the words
+kept whole (KEPT, src/scenario/kept_whole.txt); and, at a line's start,
+whether the line is a rule (one character, no letter, digit or space,
+repeated), which a narrower screen shows cut to its width. The layout's
+header (--layout) says how a place's marks are read, what a break costs,
+the rules' limits, the most places a line has and the most code units a
+text can take once laid out.
 
 A character that has no Shift_JIS form, that would read back as another
 character, or that would become one of the private-use single bytes stops the
 build with the file, line, text and code point; so does a line wider than N
 terminal columns, where East Asian wide and full-width characters take two;
-so does a row of the typing table that its header does not describe.
+so does a word kept whole that mends nothing: its line does not hold it, or
+the model no longer cuts it.
 """
 
 import argparse
@@ -74,66 +66,11 @@ import re
 import sys
 import unicodedata
 
+from build_files import TextError, ascii_only, read_utf8, source_name, write_if_changed
+from code_page_932 import describe, shift_jis
+
 HEADER_LINE = re.compile(r"\[([A-Z][A-Z0-9_]*)(?: ([1-9][0-9]*))?\](?: +(break=spaces))?$")
 LINE_BREAK = "\\n"
-
-
-class TextError(Exception):
-    """A fault in a text file, with the place it was found."""
-
-    def __init__(self, path, line, message):
-        super().__init__(f"{path}:{line}: error: {message}")
-
-
-def ibm_rows():
-    """Maps each character of code page 932's IBM rows (FA to FC) to its bytes,
-    as the codec itself decodes them."""
-    rows = {}
-    for lead in (0xFA, 0xFB, 0xFC):
-        for trail in range(0x40, 0x100):
-            try:
-                character = bytes((lead, trail)).decode("cp932")
-            except UnicodeDecodeError:
-                continue
-            rows.setdefault(character, bytes((lead, trail)))
-    return rows
-
-
-IBM_ROWS = ibm_rows()
-
-
-def shift_jis(character):
-    """Returns the code page 932 bytes of one character, or raises ValueError
-    saying why it has none that can be used."""
-    try:
-        encoded = character.encode("cp932")
-    except UnicodeEncodeError:
-        raise ValueError("has no Shift_JIS (code page 932) form") from None
-    back = encoded.decode("cp932")
-    if back != character:
-        raise ValueError(f"does not come back as itself from Shift_JIS: it would read back as {describe(back)}")
-    if len(encoded) == 1 and encoded[0] >= 0x80 and unicodedata.category(back) in ("Cc", "Co"):
-        raise ValueError(f"would become the private-use single byte {encoded[0]:02X}")
-    if encoded[0] in (0xED, 0xEE) and character in IBM_ROWS:
-        return IBM_ROWS[character]
-    return encoded
-
-
-def typed_form(character):
-    """The code page 932 bytes that a character typed by a player counts as,
-    or None where it has none and counts as one "?". The rule is the texts'
-    own: a one-way character such as U+301C, which code page 932 would read
-    back as another (U+FF5E), has no form, as in Windows' conversion."""
-    try:
-        return shift_jis(character)
-    except ValueError:
-        return None
-
-
-def describe(character):
-    """U+XXXX and the character itself, where it can be shown."""
-    code = f"U+{ord(character):04X}"
-    return code if unicodedata.category(character) in ("Cc", "Cf", "Cs", "Zl", "Zp") else f"{code} '{character}'"
 
 
 class Entry:
@@ -193,24 +130,44 @@ def check_width(entry, number, content, columns):
 
 
 class BreakRules:
-    """Where rows may break, as the table of break rules says."""
+    """Where rows may break and what a break there costs, as the table of
+    break rules says."""
 
     def __init__(self):
+        self.closing = set()
+        self.sentence_end = set()
+        self.comma = set()
         self.never_start = set()
         self.never_end = set()
         self.inseparable = set()
         self.spaces = set()
-        self.shortest_last_row = None
-        self.least_full_percent = None
+        # The numbers of the table, by keyword.
+        self.numbers = {}
         # The phrase model (--phrases): the score of each of its features, by
         # feature and by the characters it sees; None where phrases are not
         # marked.
         self.phrases = None
+        # The words kept whole (--kept-whole), each a KeptWhole.
+        self.kept_whole = []
+
+    def starts_nothing(self, character):
+        """Is it a character that never starts a row?"""
+        return character in self.never_start or character in self.closing or character in self.sentence_end \
+            or character in self.comma
 
 
-BREAK_SETS = {"never-start": "never_start", "never-end": "never_end", "inseparable": "inseparable",
-              "space": "spaces"}
-BREAK_NUMBERS = {"shortest-last-row": "shortest_last_row", "least-full-percent": "least_full_percent"}
+BREAK_SETS = {"closing": "closing", "sentence-end": "sentence_end", "comma": "comma", "never-start": "never_start",
+              "never-end": "never_end", "inseparable": "inseparable", "space": "spaces"}
+# What ends a row at a place, as the low bits of its marks say: nothing where
+# a row may not start there, else from any other place up to the end of a
+# sentence, each with the weight the table gives it.
+BREAK_NONE, BREAK_OTHER, BREAK_WORD, BREAK_PHRASE, BREAK_COMMA, BREAK_SENTENCE = range(6)
+BREAK_WEIGHTS = {BREAK_OTHER: "weight-other", BREAK_WORD: "weight-word", BREAK_PHRASE: "weight-phrase",
+                 BREAK_COMMA: "weight-comma", BREAK_SENTENCE: "weight-sentence"}
+# The limits of a laid-out row, as the layout's header names them.
+BREAK_LIMITS = {"shortest-last-row": "SHORTEST_LAST_ROW",
+                "least-full-after-punctuation-percent": "LEAST_FULL_AFTER_PUNCTUATION_PERCENT"}
+BREAK_NUMBERS = [*BREAK_WEIGHTS.values(), "word-score", *BREAK_LIMITS]
 
 
 def read_break_rules(path):
@@ -229,9 +186,9 @@ def read_break_rules(path):
             raise TextError(path, number, f'expected a keyword ({", ".join([*BREAK_SETS, *BREAK_NUMBERS])}), '
                                           'a tab and its characters or number')
         if keyword in BREAK_NUMBERS:
-            if not rest.strip().isdigit():
+            if not re.fullmatch(r"-?[0-9]+", rest.strip()) or (keyword != "word-score" and rest.strip()[0] == "-"):
                 raise TextError(path, number, f"{keyword}: expected a number, not {rest.strip()!r}")
-            setattr(rules, BREAK_NUMBERS[keyword], int(rest))
+            rules.numbers[keyword] = int(rest)
             continue
         characters = getattr(rules, BREAK_SETS[keyword])
         for word in rest.split(" "):
@@ -239,18 +196,68 @@ def read_break_rules(path):
                 characters.add(chr(int(word[2:], 16)))
             else:
                 characters.update(word)
-    for keyword, attribute in BREAK_NUMBERS.items():
-        if getattr(rules, attribute) is None:
+    for keyword in BREAK_NUMBERS:
+        if keyword not in rules.numbers:
             raise TextError(path, 0, f"no {keyword}")
     return rules
 
 
-# What a row may do at a place of a text, as the place's marks say.
-MARK_ROW_MAY_START = 0x01  # a row may start at the character here
-MARK_SPACE = 0x02  # the character here is a space, dropped where a row breaks at it
-MARK_LINE_END = 0x04  # a line ends here: at its line break, or at the text's end
-MARK_PHRASE_START = 0x08  # a phrase starts here, and a row may start here too
-MARK_RULE = 0x10  # the line that starts here is a rule, cut to the width where it is wider
+class KeptWhole:
+    """A word that the phrase model cuts in two and a row must not, and the
+    line of a text where it does: the text's label and the line's number in
+    it, from 1."""
+
+    def __init__(self, path, number, word, label, line):
+        self.path = path
+        self.number = number
+        self.word = word
+        self.label = label
+        self.line = line
+        self.mended = False  # a break of the model inside it was dropped
+        self.found = False  # its line holds it
+
+
+KEPT_WHOLE_ENTRY = re.compile(r"([^\t]+)\t([A-Z][A-Z0-9_]*(?: [1-9][0-9]*)?):([1-9][0-9]*)$")
+
+
+def read_kept_whole(path):
+    """Reads the words kept whole: each line a word, a tab and the line it
+    mends, as NAME:LINE ("PROLOGUE_PAGES 2:2", the second line of page 2);
+    "#" starts a comment. A fault stops the build with its place."""
+    kept = []
+    for number, line in enumerate(read_utf8(path).split("\n"), start=1):
+        line = line.removesuffix("\r")
+        if not line.strip() or line.startswith("#"):
+            continue
+        entry = KEPT_WHOLE_ENTRY.match(line)
+        if not entry:
+            raise TextError(path, number, "expected a word, a tab and the line it mends, as NAME:LINE")
+        kept.append(KeptWhole(path, number, entry.group(1), entry.group(2), int(entry.group(3))))
+    return kept
+
+
+def check_kept_whole(rules, labels):
+    """Refuses a word kept whole whose line is not there, does not hold it,
+    or no longer has a break of the phrase model inside it: an entry that
+    mends nothing."""
+    for kept in rules.kept_whole:
+        where = f"{kept.word} ({kept.label}:{kept.line})"
+        if kept.label not in labels:
+            raise TextError(kept.path, kept.number, f"{where}: there is no text {kept.label}")
+        if not kept.found:
+            raise TextError(kept.path, kept.number, f"{where}: the line does not hold the word")
+        if not kept.mended:
+            raise TextError(kept.path, kept.number, f"{where}: the phrase model cuts the word nowhere; "
+                                                    "the entry mends nothing")
+
+
+# What a row may do at a place of a text, as the place's marks say, besides
+# what ends a row there (BREAK_*, in MARK_BREAK).
+MARK_BREAK = 0x07  # what ends the row before, where a row may start at the character here
+MARK_SPACE = 0x08  # the character here is a space, dropped where a row breaks at it
+MARK_WORD_START = 0x10  # a word starts here: a row breaks inside one only where it is wider than a row
+MARK_RULE = 0x20  # the line that starts here is a rule, cut to the width where it is wider
+MARK_LINE_END = 0x40  # a line ends here: at its line break, or at the text's end
 
 # The characters each feature of the phrase model sees, from the place
 # before character i: (first, last) offsets from i, as the model was trained.
@@ -273,12 +280,13 @@ def read_phrase_model(path):
     return model
 
 
-def phrase_starts(line, model):
+def phrase_starts(line, model, above=0):
     """The indexes of the characters of the line that start a phrase, as the
     model scores the place before each: the characters each feature sees
     around it (fewer near the line's ends, which then match nothing) add
     their scores to a base of minus half of all the scores, and a phrase
-    starts where the sum is above zero."""
+    starts where the sum is above zero. With `above`, the places whose sum is
+    above that instead."""
     base = -sum(score for scores in model.values() for score in scores.values()) / 2
     starts = []
     for at in range(1, len(line)):
@@ -286,7 +294,7 @@ def phrase_starts(line, model):
         for feature, (first, last) in PHRASE_FEATURES.items():
             seen = line[max(at + first, 0) : max(at + last, 0)]
             score += model.get(feature, {}).get(seen, 0)
-        if score > 0:
+        if score > above:
             starts.append(at)
     return starts
 
@@ -295,7 +303,7 @@ def is_ascii_word(character):
     return "!" <= character <= "~"
 
 
-def may_start_row(line, at, rules, spaces_only):
+def may_start_row(line, at, rules):
     """May a row start at the character `at` of the line (after the one
     before it)? At a run of spaces it may (the break drops the run) where
     the characters on either side of the run could meet at a break."""
@@ -303,14 +311,28 @@ def may_start_row(line, at, rules, spaces_only):
     if character in rules.spaces:
         after = line[at:].lstrip("".join(rules.spaces))[:1]
         return (before not in rules.spaces and before not in rules.never_end
-                and (not after or after not in rules.never_start))
-    if spaces_only or before in rules.spaces:
+                and (not after or not rules.starts_nothing(after)))
+    if before in rules.spaces:
         return False
-    if character in rules.never_start or before in rules.never_end:
+    if rules.starts_nothing(character) or before in rules.never_end:
         return False
     if is_ascii_word(before) and is_ascii_word(character):
         return False
     return not (before == character and character in rules.inseparable)
+
+
+def punctuation_break(line, at, rules):
+    """What ends a row that ends before the character `at`, as far as the
+    punctuation before it says: a sentence's end, also where closing
+    brackets follow it; a comma; else any other place."""
+    before = at - 1
+    while before > 0 and line[before] in rules.closing:
+        before -= 1
+    if line[before] in rules.sentence_end:
+        return BREAK_SENTENCE
+    if line[before] in rules.comma:
+        return BREAK_COMMA
+    return BREAK_OTHER
 
 
 def is_rule(line):
@@ -329,40 +351,78 @@ def layout_places(entry, rules):
     places = []
     # Each line's last place is where it ends: at its line break, or at the
     # text's end.
-    for line in entry.value().split("\n"):
+    for number, line in enumerate(entry.value().split("\n"), start=1):
         cells_before = bytes_before = utf8_before = 0
         for at, character in enumerate(line):
             marks = MARK_SPACE if character in rules.spaces else 0
-            if at > 0 and may_start_row(line, at, rules, entry.spaces_only):
-                marks |= MARK_ROW_MAY_START
+            if at > 0 and may_start_row(line, at, rules):
+                marks |= punctuation_break(line, at, rules)
+                if character in rules.spaces:
+                    # Spaces part the phrases, and the options of a text
+                    # that breaks only at its spaces.
+                    marks = max(marks & MARK_BREAK, BREAK_PHRASE) | MARK_SPACE | MARK_WORD_START
+                elif (marks & MARK_BREAK) > BREAK_OTHER and not entry.spaces_only:
+                    marks |= MARK_WORD_START
             if at == 0 and is_rule(line):
                 marks |= MARK_RULE
-            places.append((cells_before, bytes_before, utf8_before, marks))
+            places.append([cells_before, bytes_before, utf8_before, marks])
             cells_before += cells(character)
             bytes_before += len(shift_jis(character))
             utf8_before += len(character.encode("utf-8"))
-        places.append((cells_before, bytes_before, utf8_before, MARK_LINE_END))
-        mark_phrases(places, len(places) - 1 - len(line), line, rules, entry.spaces_only)
-    return places
+        places.append([cells_before, bytes_before, utf8_before, MARK_LINE_END])
+        kept = [k for k in rules.kept_whole if k.label == entry.label() and k.line == number]
+        mark_phrases(places[len(places) - 1 - len(line) :], line, rules, entry.spaces_only, kept)
+    return [tuple(place) for place in places]
 
 
-def mark_phrases(places, first, line, rules, spaces_only):
-    """Marks where each phrase of the line starts, in its places from index
-    `first`: at a break between words, and at each start the model finds,
-    or, where a row may not start there, at the next place where it may. In
-    a text that breaks only at its spaces, what they part are its phrases."""
+def mark_phrases(places, line, rules, spaces_only, kept=()):
+    """Marks, in the places of the line, where the phrase model starts each
+    phrase, and each word inside a phrase; where a row may not start there,
+    a phrase at the next place where one may. A word kept whole is a word:
+    the model's breaks inside it are dropped, and one starts at each of its
+    ends. In a text that breaks only at its spaces, what they part are its
+    words; the phrases and words inside one are where it breaks if it is
+    wider than a row."""
     if rules.phrases is None:
         return
-    starts = [at for at in range(1, len(line))
-              if line[at] in rules.spaces and places[first + at][3] & MARK_ROW_MAY_START]
-    if not spaces_only:
-        starts += phrase_starts(line, rules.phrases)
-    for start in starts:
-        while start < len(line) and not places[first + start][3] & MARK_ROW_MAY_START:
-            start += 1
-        if start < len(line):
-            cells_before, bytes_before, utf8_before, marks = places[first + start]
-            places[first + start] = (cells_before, bytes_before, utf8_before, marks | MARK_PHRASE_START)
+    starts_word = 0 if spaces_only else MARK_WORD_START
+
+    def mark(start, broken):
+        """Raises the place to `broken`; says whether it was lower."""
+        marks = places[start][3]
+        raised = max(marks & MARK_BREAK, broken) | (marks & ~MARK_BREAK) | starts_word
+        places[start][3] = raised
+        return raised != marks
+
+    inside = {}  # the word kept whole that each place is inside
+    edges = {}  # the words kept whole that start or end at each place
+    for word in kept:
+        at = line.find(word.word)
+        word.found = word.found or at >= 0
+        while at >= 0:
+            inside.update((place, word) for place in range(at + 1, at + len(word.word)))
+            for edge in (at, at + len(word.word)):
+                edges.setdefault(edge, []).append(word)
+            at = line.find(word.word, at + 1)
+    phrases = set(phrase_starts(line, rules.phrases))
+    words = set(phrase_starts(line, rules.phrases, rules.numbers["word-score"])) - phrases
+    for starts, broken in ((words, BREAK_WORD), (phrases, BREAK_PHRASE)):
+        for start in sorted(starts):
+            if start in inside:
+                inside[start].mended = True
+                continue
+            # A phrase moves on past what cannot start a row ("「人」が" and
+            # "ははは...ご主人様" start theirs there); a word does not, as
+            # the next place may be inside it.
+            while broken == BREAK_PHRASE and start < len(line) and (start in inside
+                                                                     or not places[start][3] & MARK_BREAK):
+                start += 1
+            if start not in inside and places[start][3] & MARK_BREAK:
+                mark(start, broken)
+    for edge, kept_there in edges.items():
+        if 0 < edge < len(line) and edge not in inside and places[edge][3] & MARK_BREAK and mark(edge, BREAK_WORD):
+            for word in kept_there:
+                word.mended = True
 
 
 def widest(entry, measure):
@@ -385,21 +445,6 @@ def most_laid_out(entries):
         units = max(len(value.encode("utf-8")), shift_jis_bytes(value))
         most = max(most, 2 + units + 2 * len(value) + value.count("\n"))
     return most
-
-
-def read_utf8(path):
-    """The whole of a UTF-8 file; a file that cannot be read, or is not
-    UTF-8, stops the build with its place."""
-    try:
-        with open(path, "rb") as file:
-            raw = file.read()
-    except OSError as fault:
-        raise TextError(path, 0, fault.strerror) from None
-    try:
-        return raw.decode("utf-8")
-    except UnicodeDecodeError as fault:
-        number = raw.count(b"\n", 0, fault.start) + 1
-        raise TextError(path, number, "the file is not UTF-8") from None
 
 
 def read_texts(path, columns=None):
@@ -476,106 +521,11 @@ def collect(paths, columns=None, seen=None):
     return singles, tables
 
 
-# The typing table's columns, the paths a row may name ("all" names every
-# one), and how a row's line is handed over.
-TYPING_COLUMNS = ["typed", "waits", "paths", "how", "what"]
-TYPING_PATHS = ["pipe", "terminal", "tmux", "web"]
-TYPING_HOW = ["line", "bytes"]
-
-
-class TypedRow:
-    """One row of the typing table, as the tests read it."""
-
-    def __init__(self, line, typed, utf8, code_page_932, waits, paths, how, what):
-        self.line = line
-        self.typed = typed  # as the table writes it
-        self.utf8 = utf8  # the bytes a UTF-8 terminal sends
-        self.code_page_932 = code_page_932  # the bytes a code page 932 terminal sends
-        self.waits = waits
-        self.paths = paths  # the paths it applies on, each by its name
-        self.how = how
-        self.what = what
-
-
-def typed_bytes(path, number, typed):
-    """The bytes a row types, as a UTF-8 terminal and as a code page 932
-    terminal send them: each \\xHH one raw byte, the same in both; each
-    character its UTF-8 form, and its Shift_JIS form or "?" where it has none
-    (as a code page 932 terminal has none either)."""
-    utf8, code_page_932 = b"", b""
-    at = 0
-    while at < len(typed):
-        if typed.startswith("\\x", at):
-            digits = typed[at + 2 : at + 4]
-            if not re.fullmatch(r"[0-9A-Fa-f]{2}", digits):
-                raise TextError(path, number, "typed: \\x needs two hexadecimal digits")
-            raw = bytes((int(digits, 16),))
-            utf8, code_page_932 = utf8 + raw, code_page_932 + raw
-            at += 4
-            continue
-        character = typed[at]
-        utf8 += character.encode("utf-8")
-        try:
-            code_page_932 += shift_jis(character)
-        except ValueError:
-            code_page_932 += b"?"
-        at += 1
-    return utf8, code_page_932
-
-
-def read_typing(path):
-    """Reads the typing table (its own comments say what its columns hold);
-    a fault stops the build with its place."""
-    source = read_utf8(path)
-    rows = []
-    header = False
-    for number, line in enumerate(source.split("\n"), start=1):
-        line = line.removesuffix("\r")
-        if not line or line.startswith("#"):
-            continue
-        fields = line.split("\t")
-        if len(fields) != len(TYPING_COLUMNS):
-            raise TextError(path, number, f"a row has {len(TYPING_COLUMNS)} fields, split by tabs")
-        if not header:
-            if fields != TYPING_COLUMNS:
-                raise TextError(path, number, f"the header must name the columns {', '.join(TYPING_COLUMNS)}")
-            header = True
-            continue
-        typed, waits, paths, how, what = fields
-        if not re.fullmatch(r"[0-9]+", waits):
-            raise TextError(path, number, f"waits must be a number, not {waits!r}")
-        named = paths.split(" ")
-        for name in named:
-            if name != "all" and name not in TYPING_PATHS:
-                raise TextError(path, number, f"no path {name!r} (all, {', '.join(TYPING_PATHS)})")
-        if how not in TYPING_HOW:
-            raise TextError(path, number, f"how must be {' or '.join(TYPING_HOW)}, not {how!r}")
-        if not what or any(row.what == what for row in rows):
-            raise TextError(path, number, "each row's what must be its own")
-        applies = [name for name in TYPING_PATHS if "all" in named or name in named]
-        rows.append(TypedRow(number, typed, *typed_bytes(path, number, typed), int(waits), applies, how, what))
-    if not header:
-        raise TextError(path, 0, "no header")
-    return rows
-
-
 def narrow_literal(data, indent):
     """A C++ string literal of the bytes, one piece per line of the text."""
     lines = data.split(b"\n")
     pieces = [line + b"\n" for line in lines[:-1]] + ([lines[-1]] if lines[-1] else [])
     return f"\n{indent}".join('"' + "".join(f"\\x{byte:02x}" for byte in piece) + '"' for piece in pieces)
-
-
-def wide_literal(text, indent):
-    """A C++ wide string literal of the UTF-16 code units, one piece per line."""
-    lines = text.split("\n")
-    pieces = [line + "\n" for line in lines[:-1]] + ([lines[-1]] if lines[-1] else [])
-    literals = []
-    for piece in pieces:
-        data = piece.encode("utf-16-le")
-        units = (int.from_bytes(data[i : i + 2], "little") for i in range(0, len(data), 2))
-        literals.append('L"' + "".join(f"\\x{unit:04x}" for unit in units) + '"')
-    return f"\n{indent}".join(literals)
 
 
 def definition(entry, indent, name):
@@ -584,15 +534,11 @@ def definition(entry, indent, name):
     value = entry.value()
     encoded = b"".join(shift_jis(character) for character in value)
     utf8 = value.encode("utf-8")
-    units = len(value.encode("utf-16-le")) // 2
     inner = indent + "    "
     return (
         "{\n"
         f"{inner}{{{narrow_literal(encoded, inner + ' ')},\n{inner} {len(encoded)}}},\n"
         f"{inner}{{{narrow_literal(utf8, inner + ' ')},\n{inner} {len(utf8)}}},\n"
-        "#if defined(_WIN32)\n"
-        f"{inner}{{{wide_literal(value, inner + ' ')},\n{inner} {units}}},\n"
-        "#endif\n"
         f"{inner}{name}_PLACES,\n"
         f"{inner}{name}_LINE_ENDS,\n"
         f"{inner}{widest(entry, cells)},\n"
@@ -617,13 +563,6 @@ def places_arrays(name, entry, rules):
                                       for c, b, u, m in places[at : at + 6]))
     return (f"const Place {name}_PLACES[{len(places)}] = {{\n" + "\n".join(rows) + "\n};\n"
             f"const std::uint16_t {name}_LINE_ENDS[{len(ends)}] = {{{', '.join(str(end) for end in ends)}}};\n")
-
-
-def ascii_only(text):
-    """Text for a comment of the generated source, which stays printable
-    ASCII so that no compiler reads it in the wrong code page or sees a line
-    end inside it."""
-    return "".join(c if " " <= c <= "~" else c.encode("unicode_escape").decode("ascii") for c in text)
 
 
 def place_comment(entry, indent):
@@ -671,36 +610,54 @@ def generate(paths, include, singles, tables, rules):
 
 
 def generate_layout(rules, modules):
-    """Returns the header of the layout's rules: the marks of a place, the
-    limits of the rule against a short last row, and the most code units
-    a laid-out text can take."""
+    """Returns the header of the layout's rules: the marks of a place, what a
+    break costs by what ends the row there, the limits of a laid-out row (in
+    the words of the table of break rules, which says what they mean), the
+    most places a line has, and the most code units a laid-out text can
+    take."""
     entries = [entry for _, _, singles, tables in modules
                for entry in [*singles.values(), *(e for es in tables.values() for e in es)]]
-    constants = [
-        ("ROW_MAY_START", MARK_ROW_MAY_START, "a row may start at the character here"),
+    marks = [
+        ("BREAK", MARK_BREAK, "what ends the row before, where a row may start at the character here (BREAK_*)"),
         ("SPACE", MARK_SPACE, "the character here is a space, dropped where a row breaks at it"),
-        ("PHRASE_START", MARK_PHRASE_START, "a phrase starts here, and a row may start here too"),
+        ("WORD_START", MARK_WORD_START, "a word starts here: a row breaks inside one only where it is wider"),
         ("RULE", MARK_RULE, "the line that starts here is a rule, cut to the width where it is wider"),
     ]
+    breaks = [("NONE", BREAK_NONE, "a row may not start here"), ("OTHER", BREAK_OTHER, "any other place"),
+              ("WORD", BREAK_WORD, "a word starts, inside a phrase"), ("PHRASE", BREAK_PHRASE, "a phrase starts"),
+              ("COMMA", BREAK_COMMA, "after a comma"), ("SENTENCE", BREAK_SENTENCE, "after a sentence's end")]
+    # A break where none may be costs what the least of the others does.
+    weights = [rules.numbers[BREAK_WEIGHTS.get(broken, "weight-other")] for _, broken, _ in breaks]
     lines = [
         "// Generated by tools/build_texts.py from the table of break rules: how a\n"
-        "// text's places are read, and the limits of a laid-out row. Edit the table\n"
-        "// or the generator, not this.\n",
+        "// text's places are read, what a break costs, and the limits of a laid-out\n"
+        "// row. Edit the table or the generator, not this.\n",
         "#pragma once\n\n#include <cstddef>\n#include <cstdint>\n\n",
         "// The marks of a place (Place::marks).\n",
     ]
     lines.extend(f"// {comment}\ninline constexpr std::uint8_t MARK_{name} = 0x{value:02x};\n"
-                 for name, value, comment in constants)
+                 for name, value, comment in marks)
+    lines.append("\n// What ends a row at a place (MARK_BREAK), from worst to best.\n")
+    lines.extend(f"inline constexpr std::uint8_t BREAK_{name} = {value};  // {comment}\n"
+                 for name, value, comment in breaks)
     lines.append(
-        "\n// A line's last row narrower than this, in columns, is made wider by\n"
-        "// breaking the row before it earlier.\n"
-        f"inline constexpr std::size_t SHORTEST_LAST_ROW = {rules.shortest_last_row};\n"
-        "// Every row of a line but its last is at least this much of the width\n"
-        "// full, in percent.\n"
-        f"inline constexpr std::size_t LEAST_FULL_PERCENT = {rules.least_full_percent};\n\n"
+        "// What a break costs the line, by what ends the row there.\n"
+        f"inline constexpr std::uint32_t BREAK_WEIGHTS[{len(breaks)}] = {{{', '.join(map(str, weights))}}};\n\n")
+    lines.append("// The limits of a row, as the table names and tells them.\n")
+    lines.extend(f"inline constexpr std::size_t {name} = {rules.numbers[keyword]};  // {keyword}\n"
+                 for keyword, name in BREAK_LIMITS.items())
+    lines.append(
+        "\n// The most places that any line has: one before each of its characters,\n"
+        "// and one at its end.\n"
+        f"inline constexpr std::size_t MOST_LINE_PLACES = {most_line_places(entries)};\n"
         "// The most code units that any text can take once laid out.\n"
         f"inline constexpr std::size_t MOST_LAID_OUT = {most_laid_out(entries)};\n")
     return "".join(lines)
+
+
+def most_line_places(entries):
+    """The most places of any line of the texts."""
+    return max(len(line) + 1 for entry in entries for line in entry.value().split("\n"))
 
 
 def every_entry(modules):
@@ -735,137 +692,14 @@ def generate_catalog(modules, include):
     return header, "".join(source)
 
 
-def generate_json(modules, columns, typing=None):
+def generate_json(modules, columns):
     """The texts as UTF-8 strings by name, a table as a list, and the column
-    limit: for the web page's tests and benchmark; and the typing table's
-    rows, where it is given, for the tests that type them in a terminal or
-    the page."""
+    limit: for the web page's tests and benchmark."""
     texts = {}
     for _, _, singles, tables in modules:
         texts.update((name, entry.value()) for name, entry in singles.items())
         texts.update((name, [entry.value() for entry in entries]) for name, entries in tables.items())
-    out = {"columns": columns, "texts": texts}
-    if typing is not None:
-        # Each row with what it types in UTF-8 as hexadecimal bytes, which
-        # may hold a byte that is no UTF-8.
-        out["typing"] = [{"what": row.what, "typed": row.typed, "utf8": row.utf8.hex(), "waits": row.waits,
-                          "paths": row.paths, "how": row.how} for row in typing]
-    return json.dumps(out, indent=2, ensure_ascii=True) + "\n"
-
-
-def c_string(data):
-    """A C++ string literal of the bytes: printable ASCII as it is, the rest
-    as octal escapes, which no digit after them can lengthen."""
-    return '"' + "".join(chr(b) if 32 <= b < 127 and b not in b'"\\' else f"\\{b:03o}" for b in data) + '"'
-
-
-def generate_typing(rows, table):
-    """Returns the header of the typing table's rows, for the C++ tests."""
-    lines = [
-        f"// Generated by tools/build_texts.py from {ascii_only(table)}.\n// Edit that file, not this one.\n",
-        "#pragma once\n\n#include <cstddef>\n#include <string_view>\n\n",
-        "// The paths a row may apply on: bit i of a row's paths is TYPING_PATHS[i].\n",
-        f"inline constexpr std::string_view TYPING_PATHS[{len(TYPING_PATHS)}] = "
-        f"{{{', '.join(c_string(name.encode()) for name in TYPING_PATHS)}}};\n\n",
-        "// One row: what it shows, what it types as a UTF-8 terminal sends it and as\n"
-        "// a code page 932 one does, the waits that the line with its Enter ends,\n"
-        "// whether it is handed over a byte per read, and the paths it applies on.\n",
-        "struct TypingRow {\n    std::string_view what;\n    std::string_view utf8;\n"
-        "    std::string_view code_page_932;\n    std::size_t waits;\n    bool byte_by_byte;\n"
-        "    unsigned paths;\n};\n\n",
-        f"inline constexpr TypingRow TYPING_ROWS[{len(rows)}] = {{\n",
-    ]
-    for row in rows:
-        paths = sum(1 << TYPING_PATHS.index(name) for name in row.paths)
-        lines.append(f"    // {ascii_only(table)}:{row.line}\n"
-                     f"    {{{c_string(row.what.encode())}, {c_string(row.utf8)}, {c_string(row.code_page_932)}, "
-                     f"{row.waits}, {'true' if row.how == 'bytes' else 'false'}, 0x{paths:x}}},\n")
-    lines.append("};\n")
-    return "".join(lines)
-
-
-def typed_table():
-    """Which characters beyond ASCII have a form, laid out for a lookup
-    without search: a page (256 code points) is a slot of eight words of 32
-    bits, bit b of word w set where the code point page * 256 + w * 32 + b
-    has a form; and the first and last of those whose form is one byte (the
-    half-width katakana, one run; every other form takes two). Typed input
-    counts by its forms' lengths alone, so the forms themselves are not kept.
-    Returns (pages, words, (first, last))."""
-    slots = {}
-    words = []
-    one_byte = []
-    for page in range(0x100):
-        bits = [0] * 8
-        for word in range(8):
-            for bit in range(32):
-                code = page << 8 | word << 5 | bit
-                if code < 0x80 or 0xD800 <= code <= 0xDFFF:
-                    continue
-                form = typed_form(chr(code))
-                if form is not None:
-                    bits[word] |= 1 << bit
-                    if len(form) == 1:
-                        one_byte.append(code)
-        if any(bits):
-            slots[page] = len(slots) + 1
-            words.extend(bits)
-    assert len(slots) < 0x100 and one_byte == list(range(one_byte[0], one_byte[-1] + 1))
-    pages = [slots.get(page, 0) for page in range(0x100)]
-    return pages, words, (one_byte[0], one_byte[-1])
-
-
-def array_lines(values, digits, per_line):
-    """Hexadecimal values, `per_line` to a line, indented by four spaces."""
-    rows = []
-    for at in range(0, len(values), per_line):
-        rows.append("    " + " ".join(f"0x{value:0{digits}x}," for value in values[at : at + per_line]))
-    return "\n".join(rows)
-
-
-def generate_typed(include):
-    """Returns the header and the source of the typed table."""
-    pages, words, (first, last) = typed_table()
-    banner_text = ("// Generated by tools/build_texts.py: which characters a player may type have\n"
-                   "// a Shift_JIS form, by the rule of the texts. Edit the generator, not this.\n")
-    header = (
-        f"{banner_text}#pragma once\n\n#include <cstdint>\n\n"
-        "// For each page of 256 code points, 0 where no character of it has a\n"
-        "// form, else its slot + 1.\n"
-        "extern const std::uint8_t TYPED_PAGES[256];\n"
-        "// Eight words for each slot: bit b of word w is set where the code point\n"
-        "// page * 256 + w * 32 + b has a form.\n"
-        f"extern const std::uint32_t TYPED_CHARACTERS[{len(words)}];\n"
-        "// The characters whose form is one byte (the half-width katakana); every\n"
-        "// other form takes two.\n"
-        f"constexpr std::uint32_t TYPED_ONE_BYTE_FIRST = 0x{first:04x};\n"
-        f"constexpr std::uint32_t TYPED_ONE_BYTE_LAST = 0x{last:04x};\n"
-    )
-    source = (
-        f'{banner_text}#include "{include}"\n\n'
-        f"const std::uint8_t TYPED_PAGES[256] = {{\n{array_lines(pages, 2, 16)}\n}};\n\n"
-        f"const std::uint32_t TYPED_CHARACTERS[{len(words)}] = {{\n{array_lines(words, 8, 8)}\n}};\n"
-    )
-    return header, source
-
-
-def write_if_changed(path, content):
-    """Leaves an unchanged file alone, so that nothing is rebuilt for nothing,
-    and replaces a changed one whole, so that a build never sees half of it."""
-    try:
-        with open(path, encoding="ascii", newline="") as file:
-            if file.read() == content:
-                return
-    except (OSError, UnicodeDecodeError):
-        pass
-    partial = path + ".partial"
-    with open(partial, "w", encoding="ascii", newline="\n") as file:
-        file.write(content)
-    os.replace(partial, path)
-
-
-def source_name(header):
-    return header[: -len(".h")] + ".cpp" if header.endswith(".h") else header + ".cpp"
+    return json.dumps({"columns": columns, "texts": texts}, indent=2, ensure_ascii=True) + "\n"
 
 
 def main(arguments):
@@ -874,25 +708,23 @@ def main(arguments):
     parser.add_argument("--out", required=True, help="the folder the headers and sources go to")
     parser.add_argument("--catalog", help="the catalog's header, NAME.h, of every text for the tests")
     parser.add_argument("--json", help="the file the texts go to as JSON")
-    parser.add_argument("--typed", help="the typed table's header, NAME.h: how many bytes each typed character counts as")
     parser.add_argument("--breaks", required=True, help="the table of break rules, where a row may start")
     parser.add_argument("--phrases", metavar="MODEL",
                         help="the phrase model (JSON), by which rows break between phrases where they can")
+    parser.add_argument("--kept-whole", metavar="FILE",
+                        help="the words kept whole, which the phrase model cuts in two and a row must not")
     parser.add_argument("--layout", help="the layout rules' header, NAME.h: how the texts' layout is read")
-    parser.add_argument("--typing", nargs=2, metavar=("TABLE", "NAME.h"),
-                        help="the typing table, checked, and its rows' header (and its rows in the JSON)")
     parser.add_argument("--module", nargs="+", action="append", required=True, metavar=("NAME.h", "FILE"),
                         help="a module's header, as the sources include it, then its text files in order")
     options = parser.parse_args(arguments)
     modules = []
     seen = {}
-    typing = None
     try:
         rules = read_break_rules(options.breaks)
         if options.phrases:
             rules.phrases = read_phrase_model(options.phrases)
-        if options.typing:
-            typing = read_typing(options.typing[0])
+        if options.kept_whole:
+            rules.kept_whole = read_kept_whole(options.kept_whole)
         for include, *files in options.module:
             if not files:
                 parser.error(f"--module {include}: no text files")
@@ -903,20 +735,19 @@ def main(arguments):
     outputs = {}
     for include, files, singles, tables in modules:
         outputs[include], outputs[source_name(include)] = generate(files, include, singles, tables, rules)
+    try:
+        check_kept_whole(rules, seen)
+    except TextError as fault:
+        print(fault, file=sys.stderr)
+        return 1
     if options.catalog:
         outputs[options.catalog], outputs[source_name(options.catalog)] = generate_catalog(modules, options.catalog)
-    if options.typed:
-        outputs[options.typed], outputs[source_name(options.typed)] = generate_typed(options.typed)
     if options.layout:
         outputs[options.layout] = generate_layout(rules, modules)
-    if options.typing:
-        outputs[options.typing[1]] = generate_typing(typing, options.typing[0])
     for name, content in outputs.items():
-        path = os.path.join(options.out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        write_if_changed(path, content)
+        write_if_changed(os.path.join(options.out, name), content)
     if options.json:
-        write_if_changed(options.json, generate_json(modules, options.columns, typing))
+        write_if_changed(options.json, generate_json(modules, options.columns))
     return 0
 
 

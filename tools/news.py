@@ -83,10 +83,13 @@ def rpm(news, maintainer_file):
 
 
 def appstream(news):
-    """The <releases> of the AppStream metainfo, newest first, indented for its place."""
+    """The <releases> of the AppStream metainfo, newest first, indented for its place:
+    each release's description a paragraph, then its list (a description
+    begins with a <p>, as software centres ask)."""
     out = ['<releases>']
     for entry in news:
-        out += [f'  <release version="{entry["version"]}" date="{entry["date"]}">', '    <description>', '      <ul>']
+        out += [f'  <release version="{entry["version"]}" date="{entry["date"]}">', '    <description>',
+                f'      <p>What is new in varneshika {entry["version"]}:</p>', '      <ul>']
         out += [f'        <li>{html.escape(item, quote=False)}</li>' for item in entry['items']]
         out += ['      </ul>', '    </description>', '  </release>']
     out.append('</releases>')

@@ -26,12 +26,13 @@ echo "lintian: clean"
 
 dpkg -i "$deb" >/dev/null
 trap 'dpkg -r varneshika >/dev/null 2>&1 || true' EXIT
-keys="$root/tests/transcripts/full_run.keys"
-installed=$(/usr/games/varneshika <"$keys")
-built=$("$build/varneshika" <"$keys")
-[ "$installed" = "$built" ] || { echo "the installed game writes other bytes than the built one"; exit 1; }
-printf '%s' "$installed" | iconv -f CP932 -t UTF-8 | tail -n 1 | grep '体験版0.20は以上となります。' >/dev/null
-echo "installed game: plays to the end notice"
+# The standard run, every byte as its transcript pins it (after the
+# transcript's first line, and but its own last line break).
+transcripts="$root/tests/transcripts"
+/usr/games/varneshika <"$transcripts/full_run.keys" | iconv -f CP932 -t UTF-8 |
+  cmp -s - <(tail -n +2 "$transcripts/full_run.txt" | head -c -1) ||
+  { echo "the installed game does not play as tests/transcripts/full_run.txt says"; exit 1; }
+echo "installed game: plays the standard run to the letter of its transcript"
 man -w varneshika >/dev/null
 MANWIDTH=80 man varneshika 2>/dev/null | grep 'trial edition' >/dev/null
 echo "man varneshika: found"

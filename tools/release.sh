@@ -1,65 +1,14 @@
 #!/usr/bin/env bash
-# Makes a release: every download of the commit that is checked out, built
-# from that commit alone (its source archive, with no network) and checked,
-# into dist/:
-#
-#   varneshika-VERSION.tar.gz                   the source
-#   varneshika_VERSION_{amd64,arm64,armhf}.deb  Debian packages
-#   varneshika-VERSION-linux-{x86_64,aarch64,armhf}.tar.gz
-#                                               static programs on musl, any Linux,
-#                                               each in a folder of that name with
-#                                               LICENSE, THIRD-PARTY-NOTICES.txt,
-#                                               the man page and a README
-#   varneshika-VERSION-windows-x86_64.zip       a folder of that name: the .exe,
-#                                               LICENSE.txt, README.txt,
-#                                               THIRD-PARTY-NOTICES.txt
-#   varneshika-VERSION.html                     the web page
-#   varneshika-VERSION-1.{x86_64,aarch64}.rpm  RPMs of the static binaries
-#   FILE.spdx.json                              beside each of them: what it holds
-#   varneshika-VERSION.buildinfo                the packages that made them
-#   SHA256SUMS                                  and, when a key is given,
-#   SHA256SUMS.minisig, SHA256SUMS.asc          its signatures
-#
-# VERSION is project(VERSION) in CMakeLists.txt, whose date NEWS.md gives.
-# Every date inside them is the last commit's (SOURCE_DATE_EPOCH), and
-# nothing in them depends on the path, the umask, the clock or the caller's
-# environment (which is not passed on): the same commit gives the same bytes
-# with the same tools (Debian 12's), as .ci/run checks from two clones.
-#
-# Before anything reaches dist/, each is checked: lintian --pedantic on each
-# package; hardening-check on each package's binary; each static binary is
-# static-pie, asks for no loader and no library, holds nothing of glibc and
-# weighs at most VARNESHIKA_SIZE_LIMIT (cmake/linux-musl.cmake); the .exe has
-# ASLR, DEP, its version resource, its manifest and a header time of 0; every
-# download carries the notices of what its link put in it (tools/notices.py);
-# a whole run through a pipe of every binary, the foreign ones (and an s390x
-# build, big-endian, built only for this) under qemu-user and the .exe under
-# wine, byte for byte against the x86_64 package's, which must match
-# tests/transcripts/full_run.txt; the native tests, built from the source
-# archive with no network; the play tests, under qemu, against the foreign
-# games; and the page's browser tests. Each RPM passes rpmlint, asks for
-# nothing but rpm's features, installs into a scratch root and (with the
-# tests) plays there; each SPDX document has the fields SPDX 2.3 requires.
-#
-# With keys given it signs SHA256SUMS (the files signed stay byte for
-# byte the same): RELEASE_MINISIGN_KEY names a minisign secret key file, and
-# RELEASE_GPG_KEY a key of the ordinary GNUPGHOME. Each must be the key that
-# packaging/release-key.pub publishes, or the release is refused before
-# anything is built, unless RELEASE_TEST_KEYS=1 says they are throwaway keys
-# for a test (which makes no tag). With --tag it then makes the release tag
-# vVERSION on the commit, signed with RELEASE_GPG_KEY when that is given,
-# with the release notes (NEWS.md's entry) as its message; --tag is refused
-# before the build when the tag exists or NEWS.md dates the version before
-# the last commit's day (UTC).
-#
-# --tested-page PAGE names a page whose browser tests passed (tools/web_check.sh's
-# build-web/varneshika.html): when the page made is the same bytes, its
-# tests are not run again. --no-tests makes and checks the same files but
-# runs none of the games and none of the tests, for a second release that is
-# made only to compare its SHA256SUMS with a tested one's (as .ci/run does).
+# Makes a release of the commit that is checked out: every download, built
+# from its source archive alone with no network, checked, played and tested,
+# into dist/ with the records of what each holds and what made them, the
+# release's page and key, and SHA256SUMS; with keys, its signatures, the
+# signed apt and dnf repositories, and with --tag the signed release tag.
+# The same commit gives the same bytes. What it makes, what it checks, and
+# how a release is made: docs/release.md.
 #
 # Usage: [RELEASE_MINISIGN_KEY=FILE] [RELEASE_GPG_KEY=ID [RELEASE_TEST_KEYS=1]] tools/release.sh [--tag] [--tested-page PAGE | --no-tests]
-# (from anywhere, in a checkout with nothing uncommitted; docs/release.md)
+# (from anywhere, in a checkout with nothing uncommitted)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -185,11 +134,14 @@ if [ -n "${RELEASE_GPG_KEY:-}" ] && command -v gpg >/dev/null; then
     key_refused "RELEASE_GPG_KEY ($RELEASE_GPG_KEY)" "the OpenPGP key $fingerprints" "$expected"
 fi
 
-# The maintainer and the keys are placeholders until a maintainer makes them
-# their own (docs/release.md): said, not refused.
-if grep -q '@example\.org>' "$root/packaging/maintainer"; then
-  echo "release: warning: packaging/maintainer names $(head -n 1 "$root/packaging/maintainer"), a placeholder;"
-  echo "  before a first public release, it and packaging/release-key.pub are the maintainers' own (docs/release.md)"
+# The maintainer, the game's AppStream id, the site and the keys are
+# placeholders until a maintainer makes them their own (docs/release.md):
+# said, not refused.
+placeholders=$(grep -E 'example\.org\b|org\.example\.' "$root/packaging/maintainer" || true)
+if [ -n "$placeholders" ]; then
+  echo "release: warning: packaging/maintainer names placeholders:"
+  printf '%s\n' "$placeholders" | sed 's/^/  /'
+  echo "  before a first public release, they and packaging/release-key.pub are the maintainers' own (docs/release.md)"
 fi
 
 # The targets, one row each: the toolchain file in cmake/ ("native" for this
@@ -239,8 +191,8 @@ missing=()
 need() {
   command -v "$1" >/dev/null || missing+=("$1")
 }
-for tool in git cmake make g++ python3 gzip zip perl iconv readelf dpkg-deb lintian hardening-check unshare \
-  rpm rpmbuild rpmlint dpkg-query \
+for tool in git cmake make g++ python3 gzip zip unzip perl iconv readelf dpkg-deb lintian hardening-check unshare \
+  rpm rpmbuild rpmlint dpkg-query apt-cache appstreamcli appstream-util \
   "$(setting mingw-w64 CMAKE_CXX_COMPILER)" "$(setting mingw-w64 CMAKE_RC_COMPILER)" x86_64-w64-mingw32-objdump \
   wine wineserver emcmake node npm chromium firefox-esr WebKitWebDriver Xvfb; do
   need "$tool"
@@ -259,9 +211,14 @@ if [ -n "${RELEASE_MINISIGN_KEY:-}" ]; then
   [ -r "$RELEASE_MINISIGN_KEY" ] || missing+=("RELEASE_MINISIGN_KEY's file $RELEASE_MINISIGN_KEY")
 fi
 if [ -n "${RELEASE_GPG_KEY:-}" ]; then
-  need gpg
+  # (With the OpenPGP key, the release makes and checks its repositories.)
+  for tool in gpg apt-ftparchive apt-get rpmsign createrepo_c dnf; do
+    need "$tool"
+  done
   gpg --batch --list-secret-keys "$RELEASE_GPG_KEY" >/dev/null 2>&1 || missing+=("RELEASE_GPG_KEY's secret key $RELEASE_GPG_KEY")
 fi
+# The buildinfo tells Debian's packages from others by apt's lists.
+apt-cache policy 2>/dev/null | grep -q '^ *release .*o=Debian' || missing+=("apt's package lists of Debian's archives (apt-get update)")
 if ((${#missing[@]})); then
   echo "release: missing, so nothing is built:"
   printf '  %s\n' "${missing[@]}"
@@ -390,6 +347,8 @@ offline emcmake cmake -S "$src" -B "$work/web" >"$work/web-configure.log" 2>&1 |
   { cat "$work/web-configure.log"; exit 1; }
 offline cmake --build "$work/web" -j "$jobs" >/dev/null
 cp "$work/web/varneshika.html" "$out/$name.html"
+# The same page for a static host, with its manifest, icons and service worker.
+offline node "$src/tools/web_zip.mjs" "$out/$name.html" "$version" "$out/$name-web.zip"
 
 echo "== lintian"
 for arch in "${debs[@]}"; do
@@ -402,6 +361,13 @@ for arch in "${debs[@]}"; do
   printf '%s\n' "$report" | grep -v 'running with root privileges' || true
   echo "lintian --pedantic: $(basename "$deb"): clean"
 done
+# The AppStream metainfo, as software centres read it (the RPMs hold the same).
+metainfo=$(compgen -G "$work/unpacked-amd64/usr/share/metainfo/*.metainfo.xml")
+appstreamcli validate --pedantic --no-net "$metainfo" >/dev/null ||
+  { appstreamcli validate --pedantic --no-net "$metainfo"; echo "appstream: $(basename "$metainfo") fails"; exit 1; }
+appstream-util validate-relax --nonet "$metainfo" >/dev/null ||
+  { appstream-util validate-relax --nonet "$metainfo"; echo "appstream: $(basename "$metainfo") fails"; exit 1; }
+echo "appstream: $(basename "$metainfo") passes appstreamcli validate --pedantic and appstream-util validate-relax"
 
 echo "== hardening"
 # RELRO and a stack that is not executable (hardening-check does not look at
@@ -593,6 +559,11 @@ if $tests; then
       { cat "$work/web-tests.log"; echo "the page: its browser tests fail"; exit 1; }
     echo "the page: its browser tests pass"
   fi
+  # The web zip, served here and played offline in Chromium, with the page's
+  # tests' own driver (npm's, which the tests above brought, or bring now).
+  cmake --build "$work/web" --target varneshika_web_test_modules >"$work/web-modules.log" 2>&1 ||
+    { cat "$work/web-modules.log"; exit 1; }
+  node "$src/tools/web_zip_check.mjs" "$out/$name-web.zip" "$work/web/web/node_modules" "$keys" "$work/web/generated/texts.json"
 else
   echo "== no game played and no test run (--no-tests)"
 fi
@@ -645,7 +616,7 @@ for file in "$out"/*; do
     "$name.tar.gz") holds=source purpose=SOURCE ;;
     *.deb) holds=deb-${base##*_} holds=${holds%.deb} purpose=INSTALL ;;
     "$name-windows-"*) holds=windows ;;
-    "$name.html") holds=web ;;
+    "$name.html" | "$name-web.zip") holds=web ;;
     *)
       for toolchain in $(rows static); do
         download=$(setting "$toolchain" VARNESHIKA_DOWNLOAD)
@@ -670,16 +641,22 @@ for build in "${debs[@]/#/package-}" $(rows static | sed 's/^/static-/') windows
   made_by+=(--build "$work/$build")
 done
 llvm=$(em-config LLVM_ROOT)
-for tool in cmake gzip zip dpkg-deb rpmbuild node wasm-opt "$llvm/clang-$(em-config CLANG_ADD_VERSION)" \
+for tool in cmake gzip zip dpkg-deb rpmbuild node chromium wasm-opt "$llvm/clang-$(em-config CLANG_ADD_VERSION)" \
   "$llvm/wasm-ld-$(em-config LLVM_ADD_VERSION)"; do
   made_by+=(--tool "$(command -v "$tool")")
 done
+# (And the font that the web zip's icons are drawn in.)
+made_by+=(--tool "$(fc-match -f '%{file}' 'VL Gothic')")
 python3 "$src/tools/sbom.py" buildinfo "$out/$name.buildinfo" --version "$version" "${made_by[@]}" \
   "${documents[@]/#/--spdx=}"
 echo "${#documents[@]} SPDX documents, checked, and $name.buildinfo"
 
+# The key beside the downloads, and the release's page of them all.
+cp "$root/packaging/release-key.pub" "$out/release-key.pub"
+python3 "$src/tools/release_page.py" write "$out" "$version"
 (cd "$out" && sha256sum -- * >SHA256SUMS)
 chmod 0644 "$out"/*
+python3 "$src/tools/release_page.py" check "$out"
 
 # Signatures over SHA256SUMS, each checked with the key's public half; the
 # files signed stay as they are.
@@ -690,18 +667,27 @@ if [ -n "${RELEASE_MINISIGN_KEY:-}" ] || [ -n "${RELEASE_GPG_KEY:-}" ]; then
   [ "$(sha256sum "$out/SHA256SUMS")" = "$sums" ] || { echo "release: signing changed SHA256SUMS"; exit 1; }
   chmod 0644 "$out"/SHA256SUMS.*
 fi
+# The repositories, signed with the OpenPGP key, and checked with its public
+# half as release-key.pub holds a key (the same when it is the published one).
+if [ -n "${RELEASE_GPG_KEY:-}" ]; then
+  echo "== the apt and dnf repositories"
+  "$src/tools/make_repositories.sh" "$out"
+  signing="$work/signing-key.pub"
+  { sed '/^-----BEGIN PGP PUBLIC KEY BLOCK-----$/,$d' "$out/release-key.pub"; gpg --batch --armor --export "$RELEASE_GPG_KEY"; } >"$signing"
+  if $tests; then
+    offline "$src/tools/repository_check.sh" --play "$out" "$signing"
+  else
+    offline "$src/tools/repository_check.sh" "$out" "$signing"
+  fi
+fi
 python3 "$src/tools/news.py" "$src/NEWS.md" "$version" --notes >"$work/release-notes.txt"
 mv "$out" "$root/dist"
 echo "== dist/"
 (cd "$root/dist" && ls -l && cat SHA256SUMS)
+[ ! -d "$root/dist/apt" ] || (cd "$root/dist" && find apt rpm -type f | sort)
 echo "== release notes (NEWS.md), in $work/release-notes.txt"
 cat "$work/release-notes.txt"
 
 if $tag; then
-  if [ -n "${RELEASE_GPG_KEY:-}" ]; then
-    git tag -s -u "$RELEASE_GPG_KEY" -F "$work/release-notes.txt" "v$version"
-  else
-    git tag -a -F "$work/release-notes.txt" "v$version"
-  fi
-  echo "release: tagged v$version$([ -z "${RELEASE_GPG_KEY:-}" ] || echo ", signed with $RELEASE_GPG_KEY")"
+  "$root/tools/release_tag.sh" "$version" "$work/release-notes.txt"
 fi

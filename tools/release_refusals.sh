@@ -4,7 +4,10 @@
 # packaging/release-key.pub publishes, --tag with NEWS.md dating the version
 # before the last commit's day, --tag with throwaway keys, and --tag when the
 # tag exists. Each is tried in a scratch clone of this checkout (its tracked
-# files as they are now), with throwaway keys made here.
+# files as they are now), with throwaway keys made here. Then the tag that
+# --tag makes (tools/release_tag.sh) is made there with the throwaway key:
+# its tagger is packaging/maintainer's, whatever git's settings say, and its
+# signature verifies.
 # Usage: tools/release_refusals.sh (needs git, minisign and gpg)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,3 +62,13 @@ refused "--tag with throwaway keys" "--tag refused: RELEASE_TEST_KEYS=1" \
   RELEASE_MINISIGN_KEY="$keys/minisign.key" RELEASE_TEST_KEYS=1 -- --tag
 git -C "$clone" tag "v$version"
 refused "an existing tag" "--tag refused: the tag v$version exists already" -- --tag
+
+git -C "$clone" tag -d "v$version" >/dev/null
+printf 'varneshika %s\n' "$version" >"$scratch/notes"
+GNUPGHOME="$keys/gnupg" RELEASE_GPG_KEY=throwaway@example.org "$clone/tools/release_tag.sh" "$version" "$scratch/notes" >/dev/null
+tagger=$(git -C "$clone" for-each-ref --format='%(taggername) %(taggeremail)' "refs/tags/v$version")
+[ "$tagger" = "$(head -n 1 "$clone/packaging/maintainer")" ] ||
+  { echo "release_refusals: the tag's tagger is $tagger, not packaging/maintainer's"; exit 1; }
+GNUPGHOME="$keys/gnupg" git -C "$clone" tag -v "v$version" >/dev/null 2>&1 ||
+  { echo "release_refusals: the tag's signature does not verify"; exit 1; }
+echo "release_refusals: the tag v$version is by $tagger, signed"

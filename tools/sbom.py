@@ -66,12 +66,12 @@ def debian_package(path, needed=True):
     names += [re.sub(r'^/usr/(s?bin|lib)/', r'/\1/', name) for name in names]
     for candidate in dict.fromkeys(names):
         found = subprocess.run(['dpkg-query', '-S', candidate], capture_output=True, text=True, check=False)
-        if found.returncode == 0:
-            # "musl-dev:arm64: /usr/lib/...": the first line's package, which may be diverted.
-            line = found.stdout.splitlines()[0]
-            if line.startswith('diversion by'):
-                continue
-            package = line.split(': ', 1)[0].split(', ')[0]
+        # "musl-dev:arm64: /usr/lib/...", after the lines that say who diverts
+        # the file ("diversion by PACKAGE from: ..." and "... to: ..."), if
+        # anyone does: the package that installed it.
+        owners = [line for line in found.stdout.splitlines() if not line.startswith('diversion by ')]
+        if found.returncode == 0 and owners:
+            package = owners[0].split(': ', 1)[0].split(', ')[0]
             name, _, arch = package.partition(':')
             fields = subprocess.run(['dpkg-query', '-W', '-f', '${Version} ${Architecture}', package],
                                     capture_output=True, text=True, check=True).stdout.split()
@@ -274,14 +274,32 @@ def check(arguments):
     sys.exit(1 if failed else 0)
 
 
+def run_by(compiler):
+    """The programs that GCC's driver COMPILER runs to compile C++ and to link
+    (its compiler proper, assembler, collect2 and linker plugin), as -### says."""
+    programs = []
+    for arguments in (['-x', 'c++', '-c', os.devnull, '-o', os.devnull], ['unused.o', '-o', os.devnull]):
+        said = subprocess.run([compiler, '-###', *arguments], capture_output=True, text=True, check=False).stderr
+        for line in said.splitlines():
+            if re.match(r'^ "?/', line):
+                words = [word.strip('"') for word in line.split()]
+                programs.append(os.path.realpath(words[0]))
+                programs += [os.path.realpath(words[at + 1]) for at, word in enumerate(words[:-1]) if word == '-plugin']
+    return programs
+
+
 def build_tools(directory):
-    """The compiler, linker, archiver and Python that a CMake build DIRECTORY ran."""
+    """The compilers (and what GCC's drivers run), linker, archiver and Python
+    that a CMake build DIRECTORY ran."""
     directory = Path(directory)
     tools = []
     for compiler in sorted(directory.glob('CMakeFiles/*/CMakeCXXCompiler.cmake')):
-        found = re.search(r'^set\(CMAKE_CXX_COMPILER "(.*)"\)$', compiler.read_text(encoding='utf-8'), re.M)
+        settings = compiler.read_text(encoding='utf-8')
+        found = re.search(r'^set\(CMAKE_CXX_COMPILER "(.*)"\)$', settings, re.M)
         if found:
             tools.append(found.group(1))
+            if re.search(r'^set\(CMAKE_CXX_COMPILER_ID "GNU"\)$', settings, re.M):
+                tools += run_by(found.group(1))
     cache = (directory / 'CMakeCache.txt').read_text(encoding='utf-8')
     for name in ('CMAKE_LINKER', 'CMAKE_AR', '_?Python3_EXECUTABLE'):
         found = re.search(rf'^{name}:[A-Z]+=(/.*)$', cache, re.M)
@@ -290,24 +308,63 @@ def build_tools(directory):
     return tools
 
 
+def from_debian(packages):
+    """The (name, architecture) of PACKAGES whose installed version one of
+    Debian's archives holds, as apt's lists say."""
+    policy = subprocess.run(['apt-cache', 'policy'], capture_output=True, text=True, check=True).stdout
+    # Each source, as its lines name it ("500 URL SUITE ARCH Packages"), and
+    # whether its release is Debian's (o=Debian).
+    debian = {source.strip().split(' ', 1)[1] for source, release in
+              re.findall(r'^( *\d+ .+)\n +release (.*)$', policy, re.M) if re.search(r'(^|,)o=Debian(,|$)', release)}
+    if not debian:
+        fail("apt knows no archive of Debian's (apt-get update): it tells Debian's packages from others")
+    found = set()
+    named = sorted(f'{name}:{arch}' for name, arch, _ in packages)
+    said = subprocess.run(['apt-cache', 'policy', *named], capture_output=True, text=True, check=True).stdout
+    for block in re.split(r'^(?=\S)', said, flags=re.M):
+        heading = re.match(r'^(\S+?):(?:(\S+):)?\n', block)
+        installed = re.search(r'^ \*\*\* \S+ \d+\n((?:  +\d+ .*\n?)*)', block, re.M)
+        if heading and installed and any(line.strip().split(' ', 1)[1] in debian for line in installed.group(1).splitlines()):
+            name, arch = heading.group(1), heading.group(2)
+            found |= {(n, a) for n, a, _ in packages if n == name and (arch is None or a == arch)}
+    return found
+
+
+def version_said(tool):
+    said = subprocess.run([tool, '--version'], capture_output=True, text=True, check=False)
+    return ((said.stdout or said.stderr).strip().splitlines() or ['no version said'])[0]
+
+
 def buildinfo(arguments):
     tools = [tool for directory in arguments.build for tool in build_tools(directory)] + arguments.tool
     packages = set()
+    by_tool = {}
     others = {}
     for tool in dict.fromkeys(tools):
-        found = debian_package(tool, needed=False)
+        # The package of the name that was run and of the file it leads to (a
+        # cross compiler's g++ is a metapackage's link to g++-12's).
+        found = {package for name in dict.fromkeys([tool, os.path.realpath(tool)])
+                 if (package := debian_package(name, needed=False))}
         if found:
-            packages.add(found)
+            packages |= found
+            by_tool[tool] = found
         else:
             # A tool from elsewhere, by what it says of its version.
-            said = subprocess.run([tool, '--version'], capture_output=True, text=True, check=False)
-            others[tool] = (said.stdout or said.stderr).strip().splitlines()[0]
+            others[tool] = version_said(tool)
     for document in arguments.spdx:
         for package in json.loads(Path(document).read_text(encoding='utf-8'))['packages']:
             for reference in package.get('externalRefs', []):
                 found = re.match(r'^pkg:deb/debian/([^@]+)@([^?]+)\?arch=(\S+)$', reference['referenceLocator'])
                 if found:
                     packages.add((found.group(1), found.group(3), found.group(2)))
+    # A package that no Debian archive holds (a newer node's, say) is named
+    # with the tools from elsewhere: its path, its own version and its package.
+    debian = from_debian(packages)
+    for tool, found in by_tool.items():
+        for name, arch, version in sorted(found):
+            if (name, arch) not in debian:
+                others[tool] = f'{version_said(tool)} (the package {name}:{arch} {version}, not Debian\'s)'
+    packages = {package for package in packages if package[:2] in debian}
     architecture = subprocess.run(['dpkg', '--print-architecture'], capture_output=True, text=True,
                                   check=True).stdout.strip()
     date = datetime.datetime.fromtimestamp(int(os.environ.get('SOURCE_DATE_EPOCH') or fail('SOURCE_DATE_EPOCH is not set')),
@@ -317,9 +374,10 @@ def buildinfo(arguments):
              f'Version: {arguments.version}',
              f'Build-Architecture: {architecture}',
              f'Build-Date: {date.strftime("%a, %d %b %Y %H:%M:%S +0000")}',
-             'Comment: The Debian packages whose programs built the downloads (compilers,',
-             ' linkers, archivers and the other tools the release runs) and whose files',
-             ' the downloads hold (each download\'s .spdx.json says which).',
+             'Comment: The Debian packages whose programs built the downloads (compilers',
+             ' and what their drivers run, linkers, archivers and the other tools the',
+             ' release runs) and whose files the downloads hold (each download\'s',
+             ' .spdx.json says which); under Other-Tools, those from elsewhere.',
              'Installed-Build-Depends:']
     entries = sorted(f'{name}:{arch} (= {version})' for name, arch, version in packages)
     lines += [f' {entry},' for entry in entries[:-1]] + [f' {entries[-1]}']

@@ -16,9 +16,9 @@ cmake --build "$build" --target varneshika -j >/dev/null
 exe="$build/varneshika.exe"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' ')
 echo "windows: $(basename "$exe") needs only $dlls"
-# Every form of every text is built in; nothing may convert at run time.
+# The .exe turns UTF-8 into UTF-16 and back by its own code, never by a code page's.
 if x86_64-w64-mingw32-objdump -p "$exe" | grep -qw -e MultiByteToWideChar -e WideCharToMultiByte; then
-  echo "windows: the .exe converts text at run time"
+  echo "windows: the .exe converts text through a code page"
   exit 1
 fi
 
@@ -35,9 +35,9 @@ wine wineboot >/dev/null 2>&1
 # and the file size limit.
 VARNESHIKA_TEST_GAME="wine $exe" VARNESHIKA_TEST_LINE_ENDS=crlf \
   "$tests" --gtest_filter='-Posix*' --gtest_brief=1 </dev/null
-"$root/tests/tmux_play.sh" wine "$exe"
 # Typing in the console, read as UTF-16 and counted in Shift_JIS bytes.
-python3 "$root/tests/tmux_typing.py" "$root/build/generated/texts.json" wine "$exe"
-# Consoles of the sizes windows open at: no row wraps.
-python3 "$root/tests/tmux_layout.py" --sizes-only "$root/build/generated/texts.json" wine "$exe"
+python3 -B "$root/tests/tmux_typing.py" "$root/build/generated/texts.json" wine "$exe"
+# Consoles of the sizes windows open at: no row wraps, and each screen is the
+# transcript's.
+python3 -B "$root/tests/tmux_layout.py" --console "$root/build/generated/texts.json" wine "$exe"
 echo "windows: the .exe passes under wine"

@@ -2,8 +2,8 @@
 // at a time from what the platform has handed over, so a wait and a number
 // entry see exactly the bytes that a terminal's line-buffered stream would
 // give them, and leave the rest pending for the next one. Where the terminal
-// types another encoding than code page 932, each character comes as many
-// bytes as its code page 932 form has (console/typed.h).
+// types UTF-8, each character becomes as many stand-in bytes as its code
+// page 932 form has (console/typed.h).
 #include "console/console.h"
 
 #include <algorithm>
@@ -66,9 +66,6 @@ Shown shown_writes[MOST_SHOWN_AGAIN];
 std::size_t shown_count = 0;
 // Input has come since the last write: the next starts a new record.
 bool input_came = false;
-#if defined(_WIN32)
-wchar_t laid_out_wide[MOST_TEXTS_AS_ONE * MOST_LAID_OUT];
-#endif
 
 // Shows again what was shown since input last came (show_again, below).
 void show_again();
@@ -104,11 +101,10 @@ std::size_t refill()
         }
         const std::size_t count = decode_typed(streams.input, typed, pending, kept + got);
         note_line_ends(pending, count);
-        ended = typed.closed;
-        if (count > 0 || ended) {
+        if (count > 0) {
             return count;
         }
-        // Only the start of a character, or a CR, came: wait for what follows.
+        // Only the start of a character came: wait for what follows.
     }
 }
 
@@ -184,30 +180,22 @@ bool has_rows_for(const Screen& screen, std::size_t breaks)
     return screen.height == 0 || rows_since_wait + breaks < screen.height;
 }
 
-std::size_t lay_out_for(const Text& text, const Screen& screen, std::string_view before, char* out)
-{
-    return lay_out(text, streams.output, screen, before, out);
-}
-#if defined(_WIN32)
-std::size_t lay_out_for(const Text& text, const Screen& screen, std::string_view before, wchar_t* out)
-{
-    return lay_out_utf16(text, screen, before, out);
-}
-#endif
-
 // Lays the texts out one after another into `out`, after `before`, and
 // shows them in one write; where the screen is too short for them, their
 // runs of empty lines are shortened first.
-template <typename Unit>
-void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std::string_view before, Unit* out)
+void show_laid_out(std::span<const Text* const> texts, const Screen& screen, std::string_view before, char* out)
 {
-    std::size_t count = 0;
+    // Only the first text comes after what is owed.
+    std::string_view owed = before;
+    char* end = out;
     for (const Text* text : texts) {
-        count += lay_out_for(*text, screen, count == 0 ? before : std::string_view{}, out + count);
+        end += lay_out(*text, streams.output, screen, owed, end);
+        owed = {};
     }
+    const auto count = static_cast<std::size_t>(end - out);
     // What is owed before the texts ends the rows above them: only the
     // texts' own rows are counted, and shortened.
-    Unit* const shown = out + before.size();
+    char* const shown = out + before.size();
     std::size_t units = count - before.size();
     std::size_t breaks = line_breaks({shown, units});
     if (!has_rows_for(screen, breaks)) {
@@ -273,23 +261,11 @@ void write_on_screen(std::span<const Text* const> texts)
         breaks += text->line_ends.size() - 1;
     }
     if (!as_they_are || !has_rows_for(terminal.screen, breaks)) {
-#if defined(_WIN32)
-        if (streams.output == Encoding::utf16) {
-            show_laid_out(texts, terminal.screen, before, laid_out_wide);
-            return;
-        }
-#endif
         show_laid_out(texts, terminal.screen, before, laid_out);
         return;
     }
     rows_since_wait += breaks;
     for (const Text* text : texts) {
-#if defined(_WIN32)
-        if (streams.output == Encoding::utf16) {
-            show_units(text->utf16);
-            continue;
-        }
-#endif
         show_units(form_of(*text));
     }
 }
@@ -338,13 +314,6 @@ void close_console()
     if (after.empty()) {
         return;
     }
-#if defined(_WIN32)
-    if (streams.output == Encoding::utf16) {
-        const wchar_t* const end = std::copy(after.begin(), after.end(), laid_out_wide);
-        show_units({laid_out_wide, static_cast<std::size_t>(end - laid_out_wide)});
-        return;
-    }
-#endif
     show_units(after);
 }
 
@@ -360,9 +329,11 @@ int take_key()
 void wait_key()
 {
     rows_since_wait = 0;
-    if (take_key() != EOF) {
-        waited = true;
-    }
+    take_key();
+    // At end of input a wait takes nothing, and the terminal echoes nothing:
+    // the next text is owed the line break of an Enter all the same, so
+    // that each page starts as it would after its own.
+    waited = true;
 }
 
 namespace {
@@ -414,9 +385,7 @@ int read_choice(std::int32_t& choice)
 {
     rows_since_wait = 0;
     const int result = read_number(choice);
-    if (result != EOF) {
-        waited = true;
-    }
+    waited = true;  // as a wait's, also at end of input
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/platform.h"
 #include "console/text.h"
 
 // Does a screen that shows `encoding` count a column for each byte? A code
@@ -19,17 +20,6 @@ inline bool counts_bytes(Encoding encoding)
 {
     return encoding == Encoding::shift_jis;
 }
-
-// The screen a text is laid out for.
-struct Screen {
-    // Its width in columns; 0 where it is unknown, or no terminal, and
-    // nothing is laid out.
-    std::size_t width = 0;
-    // Every line break is written as CR LF: the terminal maps no LF to CR LF.
-    bool crlf = false;
-    // Its height in rows; 0 where it is unknown, and no text is shortened.
-    std::size_t height = 0;
-};
 
 // Does the text need laying out on this screen, which shows `encoding`? Not
 // where every line fits, nor where nothing is known of the screen.
@@ -45,10 +35,6 @@ inline bool needs_layout(const Text& text, Encoding encoding, const Screen& scre
 // into rows that fit, each line break written as the screen needs it.
 // Returns the units written.
 std::size_t lay_out(const Text& text, Encoding encoding, const Screen& screen, std::string_view before, char* out);
-#if defined(_WIN32)
-// The same in the text's UTF-16 form, for the Windows console.
-std::size_t lay_out_utf16(const Text& text, const Screen& screen, std::string_view before, wchar_t* out);
-#endif
 
 // The line breaks in `units`, a text as laid out: each takes the cursor a
 // row down.
@@ -59,7 +45,3 @@ std::size_t line_breaks(std::string_view units);
 // proportion to what it can, and keeps at least one empty line. What is
 // left is moved to the front; returns its units.
 std::size_t shorten_empty_lines(char* units, std::size_t count, std::size_t surplus);
-#if defined(_WIN32)
-std::size_t line_breaks(std::wstring_view units);
-std::size_t shorten_empty_lines(wchar_t* units, std::size_t count, std::size_t surplus);
-#endif

@@ -12,7 +12,18 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/layout.h"
+#include "console/text.h"
+
+// The screen a text is laid out for (console/layout.h).
+struct Screen {
+    // Its width in columns; 0 where it is unknown, or no terminal, and
+    // nothing is laid out.
+    std::size_t width = 0;
+    // Every line break is written as CR LF: the terminal maps no LF to CR LF.
+    bool crlf = false;
+    // Its height in rows; 0 where it is unknown, and no text is shortened.
+    std::size_t height = 0;
+};
 
 // What the terminal does by itself when a line end is typed: its echo. The
 // texts are laid out for an echo that moves to the start of the next row.
@@ -31,13 +42,12 @@ struct Streams {
     // What typed input arrives in, which the console counts in code page 932
     // bytes whatever it is (console/typed.h). Shift_JIS: the bytes as they
     // come, from pipes, files and code page 932 terminals. UTF-8: a UTF-8
-    // terminal, the web page. UTF-16: code units, each as two bytes, the low
-    // byte first, as the Windows console's line mode hands them over: a line
-    // ends in CR LF, and a Ctrl-Z that starts a line ends input.
+    // terminal, the web page, and the Windows console, whose UTF-16 its
+    // platform turns into UTF-8 by the console's line rules.
     Encoding input = Encoding::shift_jis;
     // What the texts are shown in: Shift_JIS on pipes, files and code page
-    // 932 terminals, UTF-8 on a UTF-8 terminal and the web page, UTF-16 on
-    // the Windows console (show_units).
+    // 932 terminals, UTF-8 on a UTF-8 terminal, the web page and the Windows
+    // console, whose platform shows it as UTF-16 (show_units).
     Encoding output = Encoding::shift_jis;
     // Standard output is a screen (a terminal, the page), whose size and
     // modes are read before each text; else a pipe or a file, which gets
@@ -75,9 +85,7 @@ std::size_t read_input(char* buffer, std::size_t size);
 // texts again, laid out for the screen as it is now, and waits on.
 inline constexpr std::size_t SCREEN_CHANGED = static_cast<std::size_t>(-1);
 
-// Shows `units` of the encoding that open_platform named, in full, as one
-// write; a failure is ignored.
+// Shows `units`, bytes of the encoding that open_platform named, in full;
+// a failure is ignored. The console's logic hands over all that it shows at
+// once (a text, or two shown together) in one call.
 void show_units(std::string_view units);
-#if defined(_WIN32)
-void show_units(std::wstring_view units);
-#endif

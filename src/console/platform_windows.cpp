@@ -1,16 +1,15 @@
-// The console on Windows. A console window gets each text's UTF-16 form
-// through WriteConsoleW, which shows it right whatever the console's code
-// page; a pipe or a file gets the Shift_JIS bytes through the C runtime's
-// text mode, which turns each LF into CR LF (and, reading, CR LF into LF).
-//
-// Typing in a console is read as UTF-16 through ReadConsoleW, in the
-// console's own line mode (echo, line editing, Enter hands the line over),
-// and counted in code page 932 bytes by the console's logic, whatever the
-// console's code page; the line mode's rules (CR LF, and a Ctrl-Z that starts
-// a line for the end of input) are the console's logic's as well
-// (console/typed.h), where the tests of every build run them. The console's
-// mode is never changed. A pipe or a file is read as bytes through the C
-// runtime's text mode.
+// The console on Windows. A console window is written and read in UTF-16,
+// through WriteConsoleW and ReadConsoleW, so that the Japanese reads right
+// whatever the console's code page: each text's UTF-8 form becomes UTF-16 on
+// its way out, and what is typed becomes UTF-8, which the console's logic
+// counts in code page 932 bytes as on every terminal (console/typed.h). The
+// console's own line mode (echo, line editing, Enter hands the line over)
+// reads the keys, and its rules, CR LF and a Ctrl-Z that starts a line for
+// the end of input, are kept by console/windows_console.h, where the tests
+// of every build run them. The console's mode is never changed. A pipe or a
+// file gets the Shift_JIS bytes, and is read as bytes, through the C
+// runtime's text mode, which turns each LF into CR LF (and, reading, CR LF
+// into LF).
 //
 // Before each text the console window's size is read again, so that a text
 // wider than the window is laid out in rows that fit it, and one taller than
@@ -29,10 +28,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <string_view>
 
 #include "console/platform.h"
+#include "console/windows_console.h"
 
 namespace {
 
@@ -47,22 +46,34 @@ bool is_console(HANDLE handle)
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
-// Reads what the player typed into `buffer` as UTF-16 code units, two bytes
-// each, the low byte first, as the console's line mode hands them over; 0 at
-// end of input. (Its CR LF and Ctrl-Z are the console's logic's to read.)
-std::size_t read_keyboard(char* buffer, std::size_t size)
+// What the player typed since the last read, as the console's line mode
+// hands it over: up to `most` UTF-16 code units; 0 at end of input.
+std::size_t read_keyboard(char16_t* units, std::size_t most)
 {
-    wchar_t units[1024];
-    const DWORD wanted = static_cast<DWORD>(std::min(std::size(units), size / 2));
     DWORD got = 0;
-    if (ReadConsoleW(keyboard, units, wanted, &got, nullptr) == 0) {
+    if (ReadConsoleW(keyboard, units, static_cast<DWORD>(most), &got, nullptr) == 0) {
         return 0;
     }
-    for (DWORD i = 0; i < got; ++i) {
-        buffer[2 * i] = static_cast<char>(units[i] & 0xFF);
-        buffer[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    return got;
+}
+
+// What the console's line mode carries from one read of the keyboard to the
+// next.
+ConsoleCarry typed{};
+
+// Shows UTF-16 code units on the console, to the last.
+bool show_on_console(const char16_t* units, std::size_t count)
+{
+    while (count > 0) {
+        DWORD written = 0;
+        if (WriteConsoleW(console, units, static_cast<DWORD>(count), &written, nullptr) == 0 || written == 0) {
+            return false;
+        }
+        const std::size_t shown = std::min<std::size_t>(count, written);
+        units += shown;
+        count -= shown;
     }
-    return std::size_t{got} * 2;
+    return true;
 }
 
 }  // namespace
@@ -73,13 +84,13 @@ Streams open_platform()
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (is_console(output)) {
         console = output;
-        streams.output = Encoding::utf16;
+        streams.output = Encoding::utf8;
         streams.on_screen = true;
     }
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (is_console(input)) {
         keyboard = input;
-        streams.input = Encoding::utf16;
+        streams.input = Encoding::utf8;
     }
     return streams;
 }
@@ -87,7 +98,7 @@ Streams open_platform()
 std::size_t read_input(char* buffer, std::size_t size)
 {
     if (keyboard != nullptr) {
-        return read_keyboard(buffer, size);
+        return read_console(typed, read_keyboard, buffer, size);
     }
     const int got = _read(_fileno(stdin), buffer, static_cast<unsigned>(size));
     return got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -113,21 +124,12 @@ Terminal look_at_terminal()
     return terminal;
 }
 
-void show_units(std::wstring_view units)
-{
-    std::wstring_view rest = units;
-    while (!rest.empty()) {
-        DWORD written = 0;
-        if (WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0 ||
-            written == 0) {
-            return;
-        }
-        rest.remove_prefix(std::min<std::size_t>(rest.size(), written));
-    }
-}
-
 void show_units(std::string_view units)
 {
+    if (console != nullptr) {
+        write_console(units, show_on_console);
+        return;
+    }
     std::string_view rest = units;
     while (!rest.empty()) {
         // In text mode the count is of the text's own bytes, the added CRs

@@ -1,5 +1,5 @@
-// Turns typed input into as many bytes as its code page 932 form has, in
-// place. What a read leaves unfinished is held in the caller's TypedCarry;
+// Turns each typed character into as many stand-in bytes as its code page
+// 932 form has, in place. What a read leaves unfinished is held in the caller's TypedCarry;
 // nothing here reads or keeps state of its own.
 #include "console/typed.h"
 
@@ -21,8 +21,6 @@ constexpr char NO_FORM = '?';
 constexpr unsigned STAND_IN_ONE = 0xA5;
 constexpr unsigned STAND_IN_LEAD = 0x81;
 constexpr unsigned STAND_IN_TRAIL = 0xAC;
-// What the Windows console's Ctrl-Z types.
-constexpr unsigned CTRL_Z = 0x1A;
 
 unsigned byte_at(const char* buffer, std::size_t at)
 {
@@ -141,55 +139,6 @@ std::size_t from_utf8(TypedCarry& carry, char* buffer, std::size_t size)
     return out;
 }
 
-unsigned unit_at(const char* buffer, std::size_t at)
-{
-    return byte_at(buffer, at) | byte_at(buffer, at + 1) << 8;
-}
-
-// UTF-16, counted in code page 932 bytes, by the Windows console's line
-// rules: CR LF is LF, as the C runtime's text mode reads it, and a Ctrl-Z
-// that starts a line ends input. A surrogate pair is a character beyond any code page 932 form,
-// and a surrogate without its other half a broken one: each counts as one
-// '?'. A CR or a high surrogate is decided by the unit after it, so one at
-// the end of a read is held for the next.
-std::size_t from_utf16(TypedCarry& carry, char* buffer, std::size_t size)
-{
-    std::size_t out = 0;
-    std::size_t at = 0;
-    while (at + 2 <= size && !carry.closed) {
-        const unsigned unit = unit_at(buffer, at);
-        const bool high_surrogate = unit >= 0xD800 && unit <= 0xDBFF;
-        if (unit == '\r' || high_surrogate) {
-            if (at + 4 > size) {
-                break;  // the unit after it may come with the next read
-            }
-            const unsigned after = unit_at(buffer, at + 2);
-            if (unit == '\r') {
-                const bool line_end = after == '\n';
-                at += line_end ? 4 : 2;
-                buffer[out++] = line_end ? '\n' : '\r';
-                carry.line_start = line_end;
-            } else {
-                at += after >= 0xDC00 && after <= 0xDFFF ? 4 : 2;
-                buffer[out++] = NO_FORM;
-                carry.line_start = false;
-            }
-            continue;
-        }
-        at += 2;
-        if (carry.line_start && unit == CTRL_Z) {
-            carry.closed = true;
-            break;
-        }
-        out += put_form(unit, buffer + out);
-        carry.line_start = unit == '\n';
-    }
-    if (!carry.closed) {
-        hold(carry, buffer + at, size - at);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::size_t resume_typed(TypedCarry& carry, char* buffer)
@@ -201,29 +150,16 @@ std::size_t resume_typed(TypedCarry& carry, char* buffer)
 
 std::size_t decode_typed(Encoding form, TypedCarry& carry, char* buffer, std::size_t size)
 {
-    switch (form) {
-    case Encoding::utf8:
-        return from_utf8(carry, buffer, size);
-    case Encoding::utf16:
-        return from_utf16(carry, buffer, size);
-    case Encoding::shift_jis:
-        break;
-    }
-    return size;
+    // Code page 932 is already what the console counts.
+    return form == Encoding::utf8 ? from_utf8(carry, buffer, size) : size;
 }
 
 std::size_t end_typed(char* buffer, std::size_t size)
 {
-    std::size_t out = 0;
-    std::size_t at = 0;
-    // A CR held for its LF (only UTF-16 holds one: no UTF-8 character starts
-    // with a CR byte).
-    if (size >= 2 && buffer[0] == '\r' && buffer[1] == '\0') {
-        buffer[out++] = '\r';
-        at = 2;
+    // All that can be held is the start of one character.
+    if (size == 0) {
+        return 0;
     }
-    if (at < size) {
-        buffer[out++] = NO_FORM;
-    }
-    return out;
+    buffer[0] = NO_FORM;
+    return 1;
 }

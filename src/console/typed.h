@@ -1,16 +1,16 @@
-// Typed input, counted as code page 932 bytes whatever form it arrives in.
+// Typed input, counted as code page 932 bytes whichever form it arrives in.
 //
 // The game counts what the player types in the bytes of a code page 932
 // terminal: a wait takes one byte, so a Japanese character ends two waits and
-// a half-width katakana one. Where input arrives in another form (a UTF-8
-// terminal, the web page, the Windows console's UTF-16), each character
-// becomes as many bytes as its code page 932 form has before the console's
-// logic sees it, by a table that the build makes with the texts' own encoding
-// rule: which characters have a form, and which of those take one byte. The
-// bytes only stand in for the form, which is not kept: the console compares
-// no typed byte beyond ASCII with anything, and no byte of theirs is ASCII.
-// A character without a form, and a byte or code unit that starts none,
-// becomes one '?', as Windows' conversion gives.
+// a half-width katakana one. Where input arrives in UTF-8 (a UTF-8 terminal,
+// the web page, and the Windows console, whose platform turns its UTF-16
+// into UTF-8), each character becomes as many stand-in bytes as its code page 932
+// form has before the console's logic sees it, by a table that the build
+// makes with the texts' own encoding rule: which characters have a form, and
+// which of those take one byte. The stand-ins are fixed bytes beyond ASCII,
+// not the character's own form, which is not kept: the console compares no
+// typed byte beyond ASCII with anything. A character without a form, and a
+// byte that starts none, becomes one '?', as Windows' conversion gives.
 //
 // This is only the conversion: bytes in, bytes out. The console reads the
 // input (console/platform.h) and keeps what the conversion carries from one
@@ -21,18 +21,11 @@
 
 #include "console/text.h"
 
-// What one read leaves for the next: the start of a character that the read
-// cut off (at most three bytes of UTF-8; or a UTF-16 high surrogate or CR,
-// whose next unit decides what it is, and one byte of that unit), and where
-// the Windows console's line stands.
+// What one read leaves for the next: the start of a UTF-8 character that the
+// read cut off, at most three bytes.
 struct TypedCarry {
     char held[3] = {};
     std::size_t held_count = 0;
-    // The next UTF-16 unit starts a line.
-    bool line_start = true;
-    // A Ctrl-Z started a line: input has ended, as in the C runtime's text
-    // mode, and nothing after it counts.
-    bool closed = false;
 };
 
 // Puts the bytes that the last read left held at the start of `buffer` and
@@ -41,7 +34,7 @@ struct TypedCarry {
 std::size_t resume_typed(TypedCarry& carry, char* buffer);
 
 // Turns the `size` bytes at `buffer` (those that resume_typed put back, then
-// the read's) into as many bytes for each character as a code page 932
+// the read's) into as many stand-in bytes for each character as a code page 932
 // terminal would have delivered for the same keys, in place, and returns how
 // many. No character takes more of them than in the form it came in, so
 // the result is written over what has already been read. A character
@@ -50,6 +43,5 @@ std::size_t decode_typed(Encoding form, TypedCarry& carry, char* buffer, std::si
 
 // Input has ended after the `size` bytes that resume_typed put back: writes
 // what they count as, as nothing more will come, and returns how many. A
-// character that the end cut off gives one '?'; a CR whose LF never came
-// stays a CR.
+// character that the end cut off gives one '?'.
 std::size_t end_typed(char* buffer, std::size_t size);

@@ -99,7 +99,7 @@ bool reap(Game& game, int flags)
 
 void collect(Game& game)
 {
-    if (Clock::now() >= game.read_output_from) {
+    if (!game.output_held) {
         drain(game.output, game.pending_output);
     }
     drain(game.errors, game.error_output);
@@ -127,6 +127,14 @@ void settle(Game& game, long reads_before, bool output_counts = true)
             drain_to_end(game.output, game.pending_output);
             drain_to_end(game.errors, game.error_output);
             return;
+        }
+        if (game.output_held) {
+            // The late reader comes once the game is blocked on its output.
+            const Waiting on_output = waiting_on(pid);
+            game.output_held = on_output != Waiting::output && on_output != Waiting::writing;
+            if (!game.output_held) {
+                continue;
+            }
         }
         // A reader that was just woken may still look blocked, so a fresh
         // read must have happened since the input was given.
@@ -276,7 +284,7 @@ struct Ends {
 Ends terminal_ends(const Options& options)
 {
     struct winsize size {};
-    size.ws_row = 50;
+    size.ws_row = options.rows;
     size.ws_col = options.columns;
     int master = -1;
     int slave = -1;
@@ -430,7 +438,7 @@ Game start(const Options& options)
     game.process = Process(pid);
     game.terminal = options.terminal;
     game.output_is_file = options.output == Output::file;
-    game.read_output_from = Clock::now() + std::chrono::milliseconds(options.output_read_delay_ms);
+    game.output_held = options.late_reader;
     if (options.watch_flags) {
         game.watched_input = Descriptor(ends.game_input.is_open() ? dup(ends.game_input.get()) : -1);
         game.watched_output = Descriptor(ends.game_output.is_open() ? dup(ends.game_output.get()) : -1);
@@ -517,9 +525,10 @@ std::string end_input(Game& game)
 void resize(Game& game, unsigned short columns)
 {
     struct winsize size {};
-    size.ws_row = 50;
+    bool resized = game.terminal && ioctl(game.input.get(), TIOCGWINSZ, &size) == 0;
     size.ws_col = columns;
-    if (!game.terminal || ioctl(game.input.get(), TIOCSWINSZ, &size) != 0) {
+    resized = resized && ioctl(game.input.get(), TIOCSWINSZ, &size) == 0;
+    if (!resized) {
         ADD_FAILURE() << "the game's terminal cannot be resized";
     }
 }

@@ -14,7 +14,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +36,11 @@ struct Options {
     bool raw_terminal = false;
     int raw_min = 1;
     bool terminal_utf8 = false;
-    // The terminal's width in columns (0: a terminal that tells none), and
-    // modes turned off as stty would turn them off: local modes such as
-    // ECHO, output modes such as OPOST or ONLCR.
+    // The terminal's width in columns (0: a terminal that tells none) and
+    // height in rows, and modes turned off as stty would turn them off:
+    // local modes such as ECHO, output modes such as OPOST or ONLCR.
     unsigned short columns = 100;
+    unsigned short rows = 50;
     unsigned local_modes_off = 0;
     unsigned output_modes_off = 0;
     // With `terminal`: standard output a pipe instead (the terminal's echo
@@ -61,8 +61,10 @@ struct Options {
     bool nonblocking_output = false;
     // Standard output a pipe that is already full when the game starts.
     bool full_output = false;
-    // How long after the start the harness begins to read the game's output.
-    int output_read_delay_ms = 0;
+    // The harness reads the game's output only once it has seen the game
+    // blocked on it (asleep in write() or in poll() for it), as a reader
+    // that comes late.
+    bool late_reader = false;
     // Keep the game's own descriptions open, to see their flags after it exits.
     bool watch_flags = false;
 };
@@ -84,7 +86,8 @@ struct Game {
     int status = 0;
     // Bytes put into a full output pipe before the game started.
     std::size_t prefilled = 0;
-    std::chrono::steady_clock::time_point read_output_from = {};
+    // Output is left unread until the game is seen blocked on it (late_reader).
+    bool output_held = false;
     // The game's own input and output descriptions (watch_flags), and their
     // file status flags once it has exited.
     Descriptor watched_input;
@@ -120,7 +123,8 @@ std::string end_input(Game& game);
 // and returns everything it wrote; a run that does not exit 0 is a failure.
 std::string output_without_input(Options options = {});
 
-// Gives the game's terminal a new width, as a resized window does.
+// Gives the game's terminal a new width (its height kept), as a resized
+// window does.
 void resize(Game& game, unsigned short columns);
 
 // Waits for the game to exit (after at most `seconds`) and returns its exit

@@ -1,20 +1,10 @@
 #include "harness/measure.h"
 
-#include <sstream>
 #include <string>
 
 #include "harness/proc.h"
 
 namespace play {
-
-CpuUse cpu_use(const Game& game)
-{
-    std::istringstream figures(read_proc(game.process.get(), "schedstat"));
-    CpuUse use;
-    long long waited = 0;
-    figures >> use.nanoseconds >> waited >> use.timeslices;
-    return use;
-}
 
 long peak_memory_kib(const Game& game)
 {

@@ -30,6 +30,19 @@ std::string transcripts_file(const std::string& name)
     return read_file(std::string(VARNESHIKA_TRANSCRIPTS) + "/" + name);
 }
 
+// A transcript's text: the first line of its file says what it pins, and
+// the file's last line break is its own.
+std::string transcript_text(const std::string& name)
+{
+    std::string text = transcripts_file(name + ".txt");
+    if (!text.starts_with("# ") || !text.ends_with("\n")) {
+        throw std::runtime_error("no transcript " + name);
+    }
+    text = text.substr(text.find('\n') + 1);
+    text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> play_steps(Game& game, const std::vector<std::string>& steps)
@@ -98,15 +111,17 @@ std::string on_raw_terminal(std::string_view pipe_output)
 
 std::string transcript(const std::string& name)
 {
-    std::string text = transcripts_file(name + ".txt");
-    // The first line says what the transcript pins; the file's last line
-    // break is its own.
-    if (!text.starts_with("# ") || !text.ends_with("\n")) {
-        throw std::runtime_error("no transcript " + name);
-    }
-    text = text.substr(text.find('\n') + 1);
-    text.pop_back();
-    return sjis(text);
+    return sjis(transcript_text(name));
+}
+
+std::string screen_name(Size size)
+{
+    return "screen_" + std::to_string(size.columns) + "x" + std::to_string(size.rows);
+}
+
+std::vector<std::string> transcript_rows(const std::string& name)
+{
+    return lines(transcript_text(name));
 }
 
 std::vector<std::string> prologue_pages(const Options& options)

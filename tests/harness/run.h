@@ -32,7 +32,7 @@ std::vector<std::string> play_steps(Game& game, const std::vector<std::string>& 
 // The same, all that it released in one.
 std::string play_all(Game& game, const std::vector<std::string>& steps);
 
-// One row of tests/transcripts/typing.tsv, as the generator checked and
+// One row of tests/transcripts/typing.tsv, as typing_table.py checked and
 // wrote it (typing_table.h): what a player types at the title screen before
 // Enter, and the waits that the line ends.
 struct TypedLine {
@@ -61,6 +61,23 @@ std::string on_raw_terminal(std::string_view pipe_output);
 
 // The game's output as the transcript of that name pins it (Shift_JIS).
 std::string transcript(const std::string& name);
+
+// A terminal's size, in columns and rows.
+struct Size {
+    unsigned short columns;
+    unsigned short rows;
+};
+
+// The sizes that the transcripts hold the standard run's screen at, on a
+// UTF-8 terminal: those that terminal windows open at, narrower and shorter.
+inline constexpr Size screen_sizes[] = {{80, 24}, {60, 20}, {40, 20}, {20, 20}, {80, 10}, {60, 10}, {40, 10}};
+
+// The name of the transcript of the standard run's screen at a size, as
+// "screen_80x24".
+std::string screen_name(Size size);
+
+// The rows of a screen that the transcript of that name pins (UTF-8).
+std::vector<std::string> transcript_rows(const std::string& name);
 
 // The prologue's pages as a game started with `options` writes them, one per
 // Enter after the title screen's (which must come first).

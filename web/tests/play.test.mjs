@@ -271,7 +271,9 @@ const typingCases = [
       await page.press('Control+D');
       assert.equal((await harness.settle(page, before)).state, 'over');
     },
-    screen: [TITLE_SCREEN, ...PROLOGUE_PAGES, SEPARATOR_LINE, MENU, END_NOTICE].join(''),
+    // Each text after a wait starts as after its own Enter: the screen of
+    // Enters down to the menu, and the end notice a row below.
+    screen: `${TO_MENU}\n${END_NOTICE}`,
   },
 ];
 

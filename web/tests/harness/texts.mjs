@@ -2,9 +2,10 @@
 // texts and the table of typed cases as the build wrote them
 // (VARNESHIKA_TEXTS), and the standard run's keys (VARNESHIKA_KEYS).
 import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 
 // The game's texts as the build wrote them for the tests (texts.json, from
-// tools/build_texts.py): { columns, texts, typing }, each text by its name,
+// tools/build_texts.py): { columns, texts }, each text by its name,
 // a table as a list.
 let texts = null;
 export function gameTexts() {
@@ -27,10 +28,11 @@ export function standardRun() {
 }
 
 // The rows of the typing table (tests/transcripts/typing.tsv, as the build
-// checked it and wrote it into texts.json) that apply to the web page. Each
+// checked it and wrote it into typing.json) that apply to the web page. Each
 // is { what, typed, utf8, waits, paths, how }: `typed` as the table writes
 // it (a \xHH in it is a raw byte), `utf8` its bytes in hexadecimal, `paths`
 // the paths it applies on.
 export function typingRows() {
-  return gameTexts().typing.filter((row) => row.paths.includes('web'));
+  const rows = join(dirname(process.env.VARNESHIKA_TEXTS), 'typing.json');
+  return JSON.parse(readFileSync(rows, 'utf8')).filter((row) => row.paths.includes('web'));
 }
