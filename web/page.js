@@ -300,8 +300,13 @@
       }
       takeAwayFirst = false;
     } else if (showAgainSoon) {
-      // Laid out for a room that changed since.
-      return Promise.resolve(askToShowAgain());
+      // Laid out for a room that changed since: shown again, unless a line
+      // typed ahead is there for the read.
+      const read = editor.takeInput(size);
+      if (editor.showAgain()) {
+        askToShowAgain();
+      }
+      return read;
     }
     return editor.takeInput(size);
   }
@@ -314,6 +319,8 @@
       takeAwayFirst = false;
       takeAwaySince();
     } else if (markNext) {
+      // (Laid out for the room as it is: none to show again.)
+      showAgainSoon = false;
       markHere();
     }
     markNext = false;
