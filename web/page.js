@@ -233,9 +233,14 @@
     publishFitted();
   }
   // Once a frame at most: a change inside the observer's own call would
-  // change what it observes before it is done.
+  // change what it observes before it is done. A room of the size fitted to
+  // already (as the observer first reports it) needs nothing.
   let fitting = false;
-  function fitNextFrame() {
+  function fitNextFrame(entries) {
+    const { width, height } = entries.at(-1).contentRect;
+    if (!fitting && `${width}×${height}` === fittedFor) {
+      return;
+    }
     delete body.dataset.fitted;
     if (!fitting) {
       fitting = true;
