@@ -113,6 +113,15 @@ void nap(const Game& game, int ms)
     poll(fds, game.output_is_file ? 1 : 2, ms);
 }
 
+// Does the game's side of its terminal hold a line (or, left raw, a byte)
+// that the game has not read? A look at that side first settles there what
+// was typed into the terminal.
+bool terminal_holds_input(const Game& game)
+{
+    pollfd p{game.terminal_side.get(), POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
 // Waits until the game is waiting for more input (or, if `output_counts`,
 // for its output to drain) or has exited. `reads_before` is the read count
 // before input was given, or -1.
@@ -143,7 +152,14 @@ void settle(Game& game, long reads_before, bool output_counts = true)
                         (game.terminal || !game.input.is_open() ||
                          (ioctl(game.input.get(), FIONREAD, &unread) == 0 && unread == 0));
         const Waiting waiting = consumed ? waiting_on(pid) : Waiting::nothing;
-        if (waiting == Waiting::input || (output_counts && waiting == Waiting::output)) {
+        // A read is counted as it returns, and a terminal's read that finds
+        // nothing may sleep first, while the terminal settles its input: the
+        // count can then take that read for the one that took the input. So
+        // on a terminal the game waits for input only once its side holds
+        // none for it.
+        const bool waits_for_input =
+            waiting == Waiting::input && !(game.terminal_side.is_open() && terminal_holds_input(game));
+        if (waits_for_input || (output_counts && waiting == Waiting::output)) {
             if (game.terminal) {
                 // The game's bytes are in the terminal now, but the terminal
                 // hands them, and its echo of what the game was given, to our
