@@ -237,7 +237,11 @@ std::size_t choose_rows(const Line& line, const Reading& reading, Row* rows)
                 ++end_count;
             }
         }
-        for (std::size_t e = first; e < end_count && (ends[e].columns <= limit || (none_fits && e == first)); ++e) {
+        // Where the rest of the line fits, the row takes all of it: a break
+        // before the line's end would only add a row, and leave the last
+        // one shorter still.
+        const std::size_t nearest = columns_at(line, reading, line.end) <= limit ? end_count - 1 : first;
+        for (std::size_t e = nearest; e < end_count && (ends[e].columns <= limit || (none_fits && e == first)); ++e) {
             const End& end = ends[e];
             // (No row costs less than one row, whatever else it costs.)
             if (cost[start] + ONE_ROW >= cost[end.next]) {
@@ -318,6 +322,10 @@ std::size_t lay_out_form(const Text& text, std::string_view form, Encoding encod
     if (!needs_layout(text, encoding, screen)) {
         // Every line fits: the text as it is, its line breaks as the screen
         // needs them.
+        if (!screen.crlf) {
+            writer.out = std::copy(form.begin(), form.end(), writer.out);
+            return static_cast<std::size_t>(writer.out - out);
+        }
         for (const char unit : form) {
             if (unit == '\n') {
                 put_line_end(writer);
