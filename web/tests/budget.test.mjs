@@ -1,53 +1,123 @@
-// What the page costs and may do: one file of at most 1 MiB (the figure is
-// printed), no work at all while the game waits for the player, and a
+// What the page may do: load nothing beside itself, do no work at all while
+// the game waits for the player, and keep to a
 // Content-Security-Policy that lets it load nothing and run only its own
 // scripts and styles, which a whole run keeps to (every test notes a
-// breach of it as a fault), in each engine. Its times are measured by
-// web/bench.mjs.
+// breach of it as a fault), in each engine. Its size and times are
+// measured by web/bench.mjs.
 import assert from 'node:assert/strict';
-import { readFileSync, statSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import * as harness from './harness/index.mjs';
 
-const MOST_BYTES = 1024 * 1024;
-
 harness.withEngine();
 
-test('the page is one file of at most 1 MiB', () => {
-  const bytes = statSync(harness.BUILT_PAGE).size;
-  console.log(`web page size: ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB, limit ${MOST_BYTES / 1024} KiB)`);
-  assert.ok(bytes <= MOST_BYTES);
+test('the page is one file: nothing is loaded from another (its size is the benchmark\'s)', () => {
   const html = readFileSync(harness.BUILT_PAGE, 'utf8');
   assert.doesNotMatch(html, /<(script|link|img|iframe)\b[^>]*\b(src|href)="(?!data:)/i, 'nothing is loaded from another file');
 });
 
 test('while the game waits for a key, nothing is scheduled: the wait is no loop', async () => {
-  // Notes every timer, frame and message the page asks for.
+  // Keeps every timer, frame and message the page asks for until it has
+  // run or been cancelled, with the task that asked. Once none is left,
+  // nothing more can run until something comes from outside (a key, a
+  // resize); a loop always leaves its next turn waiting.
   const count = () => {
-    window.scheduled = [];
+    const pending = new Map();
+    let next = 0;
+    let task = 0;
+    let taskMarked = false;
+    // Tells tasks apart: what one task asks for has the same number.
+    window.currentTask = () => {
+      if (!taskMarked) {
+        taskMarked = true;
+        queueMicrotask(() => {
+          taskMarked = false;
+          task += 1;
+        });
+      }
+      return task;
+    };
+    window.pendingWork = pending;
     window.unnotedTimeout = window.setTimeout;
-    for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame', 'requestIdleCallback', 'postMessage']) {
+    const settled = () => {
+      if (pending.size === 0 && window.whenIdle) {
+        window.whenIdle();
+      }
+    };
+    const scheduled = (name, callback) => {
+      const key = ++next;
+      pending.set(key, { name, task: window.currentTask() });
+      return [key, function (...args) {
+        if (name !== 'setInterval') {
+          pending.delete(key);
+        }
+        try {
+          return typeof callback === 'function' ? callback.apply(this, args) : undefined;
+        } finally {
+          settled();
+        }
+      }];
+    };
+    for (const [name, cancel] of [['setTimeout', 'clearTimeout'], ['setInterval', 'clearInterval'],
+      ['requestAnimationFrame', 'cancelAnimationFrame'], ['requestIdleCallback', 'cancelIdleCallback']]) {
       const original = window[name];
-      window[name] = function (...args) {
-        window.scheduled.push(name);
-        return original.apply(this, args);
+      const originalCancel = window[cancel];
+      if (original === undefined) {
+        continue;
+      }
+      const keys = new Map();
+      window[name] = function (callback, ...rest) {
+        const [key, wrapped] = scheduled(name, callback);
+        const id = original.call(this, wrapped, ...rest);
+        keys.set(id, key);
+        return id;
+      };
+      window[cancel] = function (id) {
+        pending.delete(keys.get(id));
+        keys.delete(id);
+        originalCancel.call(this, id);
+        settled();
       };
     }
+    // A message to the page itself is pending until it arrives.
+    const post = window.postMessage;
+    const posted = [];
+    window.postMessage = function (...args) {
+      const [key] = scheduled('postMessage');
+      posted.push(key);
+      return post.apply(this, args);
+    };
+    window.addEventListener('message', () => {
+      pending.delete(posted.shift());
+      queueMicrotask(settled);
+    }, true);
   };
   const game = await harness.openGame(harness.BUILT_PAGE, { init: [[count]] });
   try {
     await harness.firstWait(game.page);
     await harness.fitted(game.page);
-    // Counted inside the page, from one script: a driver may schedule a
-    // timer of its own for each script it runs there (WebKit's does).
-    const during = await game.page.evaluate(async () => {
-      const from = window.scheduled.length;
-      await new Promise((second) => window.unnotedTimeout(second, 1000));
-      return window.scheduled.slice(from);
-    });
-    console.log(`web page while waiting 1 s in ${harness.ENGINE}: ${during.length} timers, frames or messages scheduled`);
-    assert.deepEqual(during, []);
+    // What is still pending once the page has nothing left to run, or, if
+    // that never comes (a loop), what keeps it busy. What the task that
+    // runs this script has asked for is the driver's own (WebKit's runs a
+    // script inside a timer of its own).
+    const left = await game.page.evaluate(() => new Promise((done) => {
+      const now = window.currentTask();
+      for (const [key, work] of window.pendingWork) {
+        if (work.task === now) {
+          window.pendingWork.delete(key);
+        }
+      }
+      const names = () => [...window.pendingWork.values()].map((work) => work.name);
+      window.whenIdle = () => done([]);
+      // (A bound on a loop, in a timer that is not counted.)
+      window.unnotedTimeout(() => done(names()), 5000);
+      if (window.pendingWork.size === 0) {
+        done([]);
+      }
+    }));
+    console.log(`web page while waiting in ${harness.ENGINE}: ${left.length} timers, frames or messages left pending`);
+    assert.deepEqual(left, []);
   } finally {
     await game.close();
   }
@@ -107,10 +177,7 @@ test("the page's policy: nothing loaded, its own scripts and styles by their has
     // (not WebKit's): that is no fault of the page's.
     if (harness.ENGINE !== 'webkit') {
       const blocked = (fault) => /inline script/i.test(fault);
-      for (let waited = 0; !page.faults.some(blocked) && waited < 5000; waited += 50) {
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-      assert.ok(page.faults.some(blocked), 'the console says it blocked the script');
+      assert.ok(await harness.faultHeard(page.faults, blocked, 5000), 'the console says it blocked the script');
       page.faults.splice(0, page.faults.length, ...page.faults.filter((fault) => !blocked(fault)));
     }
   }));

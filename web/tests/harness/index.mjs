@@ -14,6 +14,7 @@
 // optionally VARNESHIKA_CHROMIUM, VARNESHIKA_FIREFOX, VARNESHIKA_WEBKIT_DRIVER
 // and VARNESHIKA_MINIBROWSER.
 export * from './open.mjs';
+export { faultHeard } from './page_driver.mjs';
 export * from './play.mjs';
 export * from './png.mjs';
 export * from './screen.mjs';

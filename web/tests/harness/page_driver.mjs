@@ -5,11 +5,43 @@
 // a driver whose pages say "pageerror" and "console" (`warning` is what the
 // driver calls a warning).
 export function noteFaults(page, faults, warning) {
-  page.on('pageerror', (error) => faults.push(`script error: ${error.message}`));
+  const note = (fault) => {
+    faults.push(fault);
+    for (const heard of listeners.get(faults) ?? []) {
+      heard();
+    }
+  };
+  page.on('pageerror', (error) => note(`script error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === warning) {
-      faults.push(`console ${message.type()}: ${message.text()}`);
+      note(`console ${message.type()}: ${message.text()}`);
     }
+  });
+}
+
+// Who waits for a fault to be noted, by the list it goes to.
+const listeners = new WeakMap();
+
+// Whether a fault that `matches` is noted in `faults` (now, or as it comes,
+// within `timeout` ms).
+export function faultHeard(faults, matches, timeout) {
+  return new Promise((resolve) => {
+    const heard = () => {
+      if (faults.some(matches)) {
+        listeners.get(faults).delete(heard);
+        clearTimeout(bound);
+        resolve(true);
+      }
+    };
+    const bound = setTimeout(() => {
+      listeners.get(faults).delete(heard);
+      resolve(false);
+    }, timeout);
+    if (!listeners.has(faults)) {
+      listeners.set(faults, new Set());
+    }
+    listeners.get(faults).add(heard);
+    heard();
   });
 }
 

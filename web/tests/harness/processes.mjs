@@ -3,7 +3,7 @@
 // of its own, a free port and waiting for a server on it, an Xvfb display,
 // and temporary folders; all ended and removed with the run however it ends.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
@@ -48,7 +48,7 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // the test run however it ends.
 const started = new Set();
 export function start(program, args, options = {}) {
-  const child = spawn(program, args, { ...options, stdio: 'ignore', detached: true });
+  const child = spawn(program, args, { stdio: 'ignore', ...options, detached: true });
   started.add(child);
   child.once('exit', () => started.delete(child));
   return {
@@ -111,22 +111,22 @@ export async function listening(port) {
 
 // An Xvfb on a display of its own, large enough for the largest window. With
 // no window manager, a window has the focus only while it covers the
-// screen's centre, so each window is placed around it.
+// screen's centre, so each window is placed around it. Xvfb picks a free
+// display and says which once it takes clients.
 export const SCREEN = { width: 2400, height: 1600 };
 export async function startXvfb() {
-  for (let attempt = 0; attempt < 20; ++attempt) {
-    const display = 100 + Math.floor(Math.random() * 800);
-    if (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) {
-      continue;
-    }
-    const server = start('Xvfb', [`:${display}`, '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp']);
-    for (let wait = 0; wait < 50 && server.child.exitCode === null; ++wait) {
-      if (existsSync(`/tmp/.X11-unix/X${display}`)) {
-        return { display: `:${display}`, stop: server.stop };
+  const server = start('Xvfb', ['-displayfd', '1', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const display = await new Promise((resolve, reject) => {
+    let said = '';
+    server.child.stdout.on('data', (chunk) => {
+      said += chunk;
+      if (said.includes('\n')) {
+        resolve(said.trim());
       }
-      await sleep(100);
-    }
-    server.stop();
-  }
-  throw new Error('no display for Xvfb');
+    });
+    server.child.once('exit', () => reject(new Error('Xvfb ended without a display')));
+  });
+  return { display: `:${display}`, stop: server.stop };
 }
