@@ -253,7 +253,7 @@ TEST_P(EveryText, AsItsGoldenLayout)
     EXPECT_EQ(golden.size(), std::size(ALL_TEXTS)) << name << " has texts the game has not";
 }
 
-// Pins: at every width, in both counts of columns, for every text: each row
+// Expects, at one width in one count of columns, for every text: each row
 // fits, the rows join back into the line less the spaces a break dropped, no
 // row starts or ends where typography forbids, an ASCII word is broken only
 // where it is wider than the screen, an option of the menu only where it is
@@ -261,10 +261,9 @@ TEST_P(EveryText, AsItsGoldenLayout)
 // than the shortest a last row may be (from 14 columns up, where every word
 // of the texts leaves room for it); a rule wider than the screen is one row,
 // cut to the width.
-TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
+// (Pinned at every width from a phone's narrowest to a wide window's.)
+void expect_rows_fit_and_break_where_allowed(std::size_t width_of_screen, Encoding shown)
 {
-    const std::size_t width_of_screen = GetParam().width;
-    const Encoding shown = GetParam().form.encoding;
     const Screen screen{width_of_screen, false};
     for (const CatalogEntry& entry : ALL_TEXTS) {
         SCOPED_TRACE(std::string(entry.name) + " (" + std::string(entry.place) + ")");
@@ -311,6 +310,17 @@ TEST_P(EveryText, RowsFitAndBreakWhereAllowed)
             }
         }
         EXPECT_EQ(at, laid_out.size()) << "more was written than the text";
+    }
+}
+
+TEST(Layout, RowsFitAndBreakWhereAllowedAtEveryWidth)
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (const layouts::Form& form : layouts::FORMS) {
+        for (std::size_t width = 10; width <= 100; ++width) {
+            SCOPED_TRACE(layouts::name(width, form));
+            expect_rows_fit_and_break_where_allowed(width, form.encoding);
+        }
     }
 }
 
