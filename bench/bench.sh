@@ -248,6 +248,6 @@ if ((na > 0)); then echo "FAIL: the game allocated on the heap on an 80-column t
 if ((nw > texts)); then echo "FAIL: $nw writes for $texts texts on an 80-column terminal"; failed=1; fi
 if ((pa > 0)); then echo "FAIL: the game allocated on the heap on a 40-column terminal ($pa allocations)"; failed=1; fi
 if ((pw > texts)); then echo "FAIL: $pw writes for $texts texts on a 40-column terminal"; failed=1; fi
-# Every form of every text is built in; nothing may convert at run time.
+# Every form of every text is built in: the game links no text converter.
 if nm -D "$game" | grep -qw -e iconv_open -e iconv; then echo "FAIL: the game links a text converter"; failed=1; fi
 exit $failed

@@ -85,10 +85,9 @@ constexpr Cost ONE_ROW = Cost{1} << 40;
 constexpr Cost NOT_AFTER_PUNCTUATION = Cost{1} << 32;
 constexpr Cost NO_WAY = ~Cost{0};
 
-// What rows cost on one screen: each break's weight, in the square of the
-// columns a row leaves empty (where a tenth of the width empty costs the
-// weight 100), and the fewest columns that a row which ends after
-// punctuation fills.
+// What rows cost on one screen: each break's weight, scaled to the square
+// of the columns a row leaves empty as line_breaks.txt tells, and the fewest
+// columns that a row which ends after punctuation fills.
 struct Prices {
     Cost weights[std::size(BREAK_WEIGHTS)];
     std::size_t after_punctuation;

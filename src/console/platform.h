@@ -42,12 +42,12 @@ struct Streams {
     // What typed input arrives in, which the console counts in code page 932
     // bytes whatever it is (console/typed.h). Shift_JIS: the bytes as they
     // come, from pipes, files and code page 932 terminals. UTF-8: a UTF-8
-    // terminal, the web page, and the Windows console, whose UTF-16 its
-    // platform turns into UTF-8 by the console's line rules.
+    // terminal, the web page and the Windows console (whose UTF-16 is its
+    // platform's own, console/windows_console.h).
     Encoding input = Encoding::shift_jis;
     // What the texts are shown in: Shift_JIS on pipes, files and code page
     // 932 terminals, UTF-8 on a UTF-8 terminal, the web page and the Windows
-    // console, whose platform shows it as UTF-16 (show_units).
+    // console.
     Encoding output = Encoding::shift_jis;
     // Standard output is a screen (a terminal, the page), whose size and
     // modes are read before each text; else a pipe or a file, which gets

@@ -1,6 +1,6 @@
 // A text of the game, in each form it is shown in. Both forms are fixed when
-// the game is built (tools/build_texts.py); only the Windows console's
-// platform turns the UTF-8 into the UTF-16 that it writes.
+// the game is built (tools/build_texts.py); the Windows console's UTF-16 is
+// its platform's own (console/windows_console.h).
 #pragma once
 
 #include <cstdint>

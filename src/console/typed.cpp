@@ -1,6 +1,6 @@
 // Turns each typed character into as many stand-in bytes as its code page
-// 932 form has, in place. What a read leaves unfinished is held in the caller's TypedCarry;
-// nothing here reads or keeps state of its own.
+// 932 form has, in place. What a read leaves unfinished is held in the
+// caller's TypedCarry; nothing here reads or keeps state of its own.
 #include "console/typed.h"
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 // terminal: a wait takes one byte, so a Japanese character ends two waits and
 // a half-width katakana one. Where input arrives in UTF-8 (a UTF-8 terminal,
 // the web page, and the Windows console, whose platform turns its UTF-16
-// into UTF-8), each character becomes as many stand-in bytes as its code page 932
-// form has before the console's logic sees it, by a table that the build
-// makes with the texts' own encoding rule: which characters have a form, and
-// which of those take one byte. The stand-ins are fixed bytes beyond ASCII,
+// into UTF-8), each character becomes as many stand-in bytes as its code
+// page 932 form has before the console's logic sees it, by a table that the
+// build makes with the texts' own encoding rule: which characters have a
+// form, and which of those take one byte. The stand-ins are fixed bytes beyond ASCII,
 // not the character's own form, which is not kept: the console compares no
 // typed byte beyond ASCII with anything. A character without a form, and a
 // byte that starts none, becomes one '?', as Windows' conversion gives.
